@@ -163,10 +163,13 @@ bench_search() {
   command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
   local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
   # Requests: a rare keyword, the most frequent character, two keywords one character
-  # apart. ripgrep counts matching lines, not hits; only its time and memory are compared.
-  local labels=("明月" "之" "白日 山, gap 1")
-  local cli_args=("--keyword 明月" "--keyword 之" "--keyword 白日&山 --n 1")
-  local patterns=("明月" "之" "白日.山")
+  # apart; folded keywords against ripgrep with the same forms as a class; patterns. ripgrep counts
+  # matching lines, not hits; only its time and memory are compared.
+  local labels=("明月" "之" "白日 山, gap 1" "春风 繁简" "学而 繁简" "明月.{0,3}光" "[之乎者也]{2}")
+  local cli_args=("--keyword 明月" "--keyword 之" "--keyword 白日&山 --n 1"
+    "--keyword 春风 --fold 繁简" "--keyword 学而 --fold 繁简"
+    "--keyword 明月.{0,3}光 --regex" "--keyword [之乎者也]{2} --regex")
+  local patterns=("明月" "之" "白日.山" "春[风風]" "[学學斈]而" "明月.{0,3}光" "[之乎者也]{2}")
   local mb
   for mb in ${BENCH_SIZES:-200 1000}; do
     make_search_library "$mb"
@@ -193,7 +196,7 @@ bench_search() {
       done
     done
     echo "== search: $size_mb MB GBK in $documents documents (UTF-8 copy $utf8_mb MB), $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs alternating runs =="
-    printf '%-16s %9s %9s %9s %8s %8s %11s %9s\n' request lantaro_s rg_utf8_s rg_gbk_s "÷rg" "÷rg-gbk" lantaro_MiB rg_MiB
+    printf '%-18s %9s %9s %9s %8s %8s %11s %9s\n' request lantaro_s rg_utf8_s rg_gbk_s "÷rg" "÷rg-gbk" lantaro_MiB rg_MiB
     for r in "${!labels[@]}"; do
       local ours theirs gbk ours_kb theirs_kb
       ours=$(cut -d' ' -f1 "$tmp/cli$r" | median)
@@ -201,7 +204,7 @@ bench_search() {
       gbk=$(cut -d' ' -f1 "$tmp/gbk$r" | median)
       ours_kb=$(cut -d' ' -f2 "$tmp/cli$r" | median)
       theirs_kb=$(cut -d' ' -f2 "$tmp/rg$r" | median)
-      printf '%-16s %9s %9s %9s %8s %8s %11.0f %9.0f\n' "${labels[$r]}" "$ours" "$theirs" "$gbk" \
+      printf '%-18s %9s %9s %9s %8s %8s %11.0f %9.0f\n' "${labels[$r]}" "$ours" "$theirs" "$gbk" \
         "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
         "$(awk -v a="$ours" -v b="$gbk" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
         "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')" "$(awk -v k="$theirs_kb" 'BEGIN {print k / 1024}')"
@@ -211,7 +214,8 @@ bench_search() {
     local none_kb
     none_kb=$(run_once "$cli" --root "$base/run" search --keyword 无此词语 | cut -d' ' -f2)
     echo "(÷rg: lantaro-cli's time over ripgrep's on the UTF-8 copy; targets: <= 1.0 for 明月 and the"
-    echo " two keywords, <= 2.0 for 之; MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
+    echo " two keywords, <= 2.0 for 之, <= 1.5 for the folded keywords and 明月.{0,3}光, <= 3.0 for"
+    echo " [之乎者也]{2}; ÷rg-gbk <= 0.5 for the patterns; MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
     echo
   done
 

@@ -20,6 +20,7 @@ CommandLineSyntax export_syntax() {
   CommandLineSyntax syntax;
   syntax.options = search_option_names();
   syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort"});
+  syntax.flags = search_flag_names();
   return syntax;
 }
 
@@ -57,8 +58,8 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     return bad_arguments(context, "选项 --sort 不能与 --extract 一起使用");
   const bool searching = line.option("--keyword").has_value() || !mode;
   if (!searching) {
-    for (const char* name : {"--mode", "--n", "--left", "--right"})
-      if (line.option(name))
+    for (const char* name : {"--mode", "--n", "--left", "--right", "--fold", "--regex"})
+      if (line.option(name) || line.has_flag(name))
         return bad_arguments(context, std::string("选项 ") + name + " 须与 --keyword 一起使用");
   }
 

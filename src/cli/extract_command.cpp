@@ -22,7 +22,8 @@ CommandLineSyntax extract_syntax() {
     if (name != "--mode") syntax.options.insert(name);
   }
   syntax.options.insert({"--mode", "--search-mode", "--threads"});
-  syntax.flags = {"--json"};
+  syntax.flags = search_flag_names();
+  syntax.flags.insert("--json");
   return syntax;
 }
 
@@ -124,8 +125,8 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
   const bool searching = line.option("--keyword").has_value();
   if (!searching) {
     // Options that shape a search mean nothing without one; say so rather than ignore them.
-    for (const char* name : {"--search-mode", "--n", "--left", "--right"}) {
-      if (line.option(name)) {
+    for (const char* name : {"--search-mode", "--n", "--left", "--right", "--fold", "--regex"}) {
+      if (line.option(name) || line.has_flag(name)) {
         return bad_arguments(context, std::string("选项 ") + name + " 须与 --keyword 一起使用");
       }
     }

@@ -239,8 +239,16 @@ void write_json_tail(BufferedOut& out, const SearchResults& results) {
         << ",\"name\":" << std::string_view(json_string(list.documents[i].display_name))
         << ",\"hits\":" << results.hit_counts[i] << "}";
   out << "],\n\"searched\":" << results.searched << ",\"hit_documents\":" << results.hit_documents()
-      << ",\"hits\":" << results.total_hits() << ",\n\"summary\":["
-      << std::string_view(json_string(results.status_line())) << ","
+      << ",\"hits\":" << results.total_hits();
+  if (results.request.finds_forms()) {
+    out << ",\n\"forms\":[";
+    for (std::size_t i = 0; i < results.forms.size(); ++i)
+      out << (i ? ",\n" : "\n")
+          << "{\"text\":" << std::string_view(json_string(results.forms[i].text))
+          << ",\"hits\":" << results.forms[i].hits << "}";
+    out << "]";
+  }
+  out << ",\n\"summary\":[" << std::string_view(json_string(results.status_line())) << ","
       << std::string_view(json_string(results.hit_line())) << "]}\n";
 }
 
@@ -253,7 +261,13 @@ std::optional<std::u16string> option_text(const CommandLine& line, const std::st
 }  // namespace
 
 const std::set<std::string>& search_option_names() {
-  static const std::set<std::string> names = {"--keyword", "--mode", "--n", "--left", "--right"};
+  static const std::set<std::string> names = {"--keyword", "--mode",  "--n",
+                                              "--left",    "--right", "--fold"};
+  return names;
+}
+
+const std::set<std::string>& search_flag_names() {
+  static const std::set<std::string> names = {"--regex"};
   return names;
 }
 
@@ -261,7 +275,8 @@ CommandLineSyntax search_command_syntax() {
   CommandLineSyntax syntax;
   syntax.options = search_option_names();
   syntax.options.insert("--sort");
-  syntax.flags = {"--json"};
+  syntax.flags = search_flag_names();
+  syntax.flags.insert("--json");
   return syntax;
 }
 
@@ -289,12 +304,21 @@ const SearchResults* run_cli_search(const CommandLine& line, Session& session, C
   if (auto v = option_text(line, "--n")) form.n_text = *v;
   if (auto v = option_text(line, "--left")) form.left_text = *v;
   if (auto v = option_text(line, "--right")) form.right_text = *v;
+  if (auto v = option_text(line, "--fold")) {
+    const std::optional<FoldLevel> level = fold_level_from_name(*v);
+    if (!level) {
+      exit_code = bad_arguments(context, message_text(Message::UnknownFoldLevel));
+      return nullptr;
+    }
+    form.fold = *level;
+  }
+  form.pattern = line.has_flag("--regex");
   SearchOptions options;
   options.kept_document_bytes = 0;  // texts are only ever read again (extraction), never shown
   options.sink = sink;
   Outcome<const SearchResults*> results = session.search(*ticks, form, options);
   if (!results) {
-    exit_code = refuse(context, results.refusal());
+    exit_code = refuse(context, results.refusal_text());
     return nullptr;
   }
   exit_code = 0;

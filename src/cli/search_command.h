@@ -3,8 +3,12 @@
 // takes the same search options, resolves PATH arguments the same way and prints the same
 // messages.
 //
-//   search --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R]
-//          [--sort document|left|right] [--json] [PATH...]
+//   search --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [--fold 繁简|异体]
+//          [--regex] [--sort document|left|right] [--json] [PATH...]
+//
+// --fold: keyword characters also find their simplified and traditional (繁简) or all variant
+// (异体) forms. --regex: the keyword is one regular expression (not split at spaces; --mode and
+// --n do not apply). The --json output then lists the texts found as "forms".
 //
 // --sort: the result list's orders (result_order.h); document order when left out.
 // PATH: documents or directories below the corpus folder, "/"-separated, documents with or
@@ -28,9 +32,10 @@ namespace lantaro {
 
 int run_search_command(const std::vector<std::string>& args, CliContext& context);
 
-// The options that describe a search: --keyword, --mode, --n, --left, --right (each takes a
-// value). Commands that search first add these to their own syntax.
+// The options that describe a search: --keyword, --mode, --n, --left, --right, --fold (each takes
+// a value), and its flags (--regex). Commands that search first add these to their own syntax.
 const std::set<std::string>& search_option_names();
+const std::set<std::string>& search_flag_names();
 // search_option_names() plus the --json flag: the syntax of `search` itself.
 CommandLineSyntax search_command_syntax();
 

@@ -34,6 +34,30 @@ enum class Message {
   SaveFailed,            // 保存失败！
   NoResultsToExport,     // 当前没有搜索结果供导出！
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
+  // Patterns and folding.
+  PatternInvalid,       // 正则表达式有误 (pattern_error_message gives the whole text)
+  PatternMatchesEmpty,  // 正则表达式可以匹配空字符串……
+  PatternTooComplex,    // 正则表达式回溯次数超过上限……
+  PatternNotFoldable,   // 此正则表达式无法与繁简/异体通查同用……
+  UnknownFoldLevel,     // --fold 只能是“繁简”或“异体”
+};
+
+// What is wrong with a pattern that does not compile, for the errors users make most.
+enum class PatternProblem {
+  MissingClosingParenthesis,
+  UnmatchedClosingParenthesis,
+  MissingSquareBracket,
+  NothingToRepeat,
+  RepeatOutOfOrder,
+  RepeatTooBig,
+  EndsInBackslash,
+  UnknownEscape,
+  BadRange,
+  UnknownProperty,
+  LookbehindNotFixed,
+  Unterminated,
+  NoSuchGroup,
+  Other,  // told in the engine's own words
 };
 
 // The exact Chinese text (UTF-8).
@@ -46,5 +70,13 @@ std::string replace_document_question(std::string_view display_name_utf8);
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// Above the forms a folded or pattern search found: "检索到N种字形（按命中次数排列）："; below
+// the first of them: "……另有N种".
+std::string found_forms_heading(std::size_t kinds);
+std::string more_forms_note(std::size_t rest);
+// "正则表达式有误：第N个字符处，<reason>"; `position` counts characters from 1, `engine_reason`
+// is used for PatternProblem::Other.
+std::string pattern_error_message(std::size_t position, PatternProblem problem,
+                                  std::string_view engine_reason_utf8);
 
 }  // namespace lantaro

@@ -1,6 +1,8 @@
 #include "engine/retrieval/search_request.h"
 
 #include "engine/common/text.h"
+#include "engine/retrieval/matcher.h"
+#include "engine/retrieval/pattern.h"
 
 namespace lantaro {
 namespace {
@@ -23,6 +25,23 @@ std::optional<std::size_t> parse_count(std::u16string_view text) {
 
 }  // namespace
 
+std::optional<FoldLevel> fold_level_from_name(std::u16string_view name) {
+  name = trim_blanks(name);
+  if (name == kTraditionalFoldName) return FoldLevel::Traditional;
+  if (name == kVariantsFoldName) return FoldLevel::Variants;
+  return std::nullopt;
+}
+
+bool operator==(const SearchRequest& a, const SearchRequest& b) {
+  const auto source = [](const SearchRequest& r) {
+    return r.pattern ? r.pattern->source() : std::u16string_view();
+  };
+  return a.first_keyword == b.first_keyword && a.second_keyword == b.second_keyword &&
+         a.mode == b.mode && a.n == b.n && a.left == b.left && a.right == b.right &&
+         a.fold == b.fold && (a.pattern != nullptr) == (b.pattern != nullptr) &&
+         source(a) == source(b);
+}
+
 CombinationMode combination_mode_from_text(std::u16string_view text) {
   // A stray blank typed into the editable box should not silently switch the mode.
   return trim_blanks(text) == kWithinRangeModeText ? CombinationMode::WithinRange
@@ -38,11 +57,16 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   }
 
   SearchRequest request;
-  std::size_t gap = 0;
-  while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
-  request.first_keyword = std::u16string(keywords.substr(0, gap));
-  if (gap < keywords.size())
-    request.second_keyword = std::u16string(trim_spaces(keywords.substr(gap)));
+  request.fold = form.fold;
+  if (form.pattern) {
+    request.first_keyword = std::u16string(keywords);
+  } else {
+    std::size_t gap = 0;
+    while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
+    request.first_keyword = std::u16string(keywords.substr(0, gap));
+    if (gap < keywords.size())
+      request.second_keyword = std::u16string(trim_spaces(keywords.substr(gap)));
+  }
   request.mode = combination_mode_from_text(form.mode_text);
 
   auto left = parse_count(form.left_text);
@@ -55,6 +79,15 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   request.n = *n;
   request.left = *left;
   request.right = *right;
+  if (form.pattern) {
+    auto compiled = Pattern::compile(request.first_keyword, forms_of(request.fold));
+    if (auto* refusal = std::get_if<PatternRefusal>(&compiled)) {
+      parsed.refusal = refusal->message;
+      parsed.refusal_text = std::move(refusal->text);
+      return parsed;
+    }
+    request.pattern = std::get<std::shared_ptr<const Pattern>>(std::move(compiled));
+  }
   parsed.request = std::move(request);
   return parsed;
 }

@@ -2,12 +2,28 @@
 // What the search bar asks for, from the raw box texts to a checked request.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/common/messages.h"
 
 namespace lantaro {
+
+class Pattern;
+
+// Whether a keyword character also finds its other written forms: none (the characters typed),
+// simplified and traditional forms (繁简), or those and the variant forms too (异体).
+enum class FoldLevel : std::uint8_t { None, Traditional, Variants };
+
+// The names the command line takes and the window shows.
+inline constexpr std::u16string_view kTraditionalFoldName = u"繁简";
+inline constexpr std::u16string_view kVariantsFoldName = u"异体";
+// Nothing for a name that is neither.
+std::optional<FoldLevel> fold_level_from_name(std::u16string_view name);
+// The window's choices, in FoldLevel order.
+inline constexpr std::u16string_view kFoldChoiceTexts[] = {u"不通查", u"繁简通查", u"异体通查"};
 
 // The two combination modes of a two-keyword search. Any text other than the second item's
 // means the first.
@@ -29,6 +45,8 @@ struct SearchForm {
   std::u16string n_text = u"2";
   std::u16string left_text = u"20";
   std::u16string right_text = u"20";
+  FoldLevel fold = FoldLevel::None;
+  bool pattern = false;  // the keyword text is one regular expression
 };
 
 struct SearchRequest {
@@ -38,17 +56,26 @@ struct SearchRequest {
   std::size_t n = 0;       // only for two keywords
   std::size_t left = 20;   // characters shown before a hit
   std::size_t right = 20;  // characters shown after a hit
+  FoldLevel fold = FoldLevel::None;
+  // A pattern search: first_keyword is the pattern as typed, compiled here once for every worker
+  // (with its Han characters folded at `fold`).
+  std::shared_ptr<const Pattern> pattern;
 
   bool two_keywords() const { return !second_keyword.empty(); }
-  friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
+  // Whether hits may differ in text, so that the forms found are worth counting.
+  bool finds_forms() const { return fold != FoldLevel::None || pattern != nullptr; }
+  // Patterns compare by the text they were compiled from.
+  friend bool operator==(const SearchRequest& a, const SearchRequest& b);
 };
 
 struct ParsedSearchForm {
   std::optional<SearchRequest> request;
   Message refusal = Message::EnterKeyword;  // meaningful only without a request
+  std::string refusal_text;                 // UTF-8; where it says more than the refusal's own text
 };
 
-// The keyword check, then the numbers (the tick checks come first and are the caller's).
+// The keyword check, then the numbers, then the pattern's (the tick checks come first and are the
+// caller's). A pattern is neither split at spaces nor given a second keyword.
 ParsedSearchForm parse_search_form(const SearchForm& form);
 
 }  // namespace lantaro

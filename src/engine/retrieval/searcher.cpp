@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/common/codepage.h"
@@ -22,13 +23,6 @@ namespace lantaro {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-// A keyword that can lie within a line can be looked for as bytes; one holding a line break
-// never matches, and is left to the decoded text.
-KeywordBytes usable_keyword(std::u16string_view keyword) {
-  if (scan::find_line_break(keyword, 0) != keyword.size()) return {};
-  return keyword_bytes(keyword);
-}
 
 // The item window of a hit on the line [line_start, line_end).
 ResultItem window_item(std::u16string_view text, std::uint32_t document, std::size_t hit_start,
@@ -126,6 +120,8 @@ struct WorkerOutput {
   bool stamped = true;                      // whether the search needs its files' stamps
   platform::FolderCursor files;             // documents come folder by folder, in tree order
   DocumentStore::Run run;                   // the same, for a store that keeps the documents' bytes
+  // Hits by their text, when the search counts the forms it found.
+  std::unordered_map<std::u16string, std::size_t> forms;
 };
 
 // Keeps the characters of an item's span with the worker's other spans. A buffer is never
@@ -145,13 +141,20 @@ void keep_span(WorkerOutput& out, std::u16string_view span, ResultItem& item) {
   buffer.append(span);
 }
 
-// How the search reads a document's bytes: only the lines holding the anchor keyword's bytes can
-// hold a hit (every hit holds the anchor, and no other bytes decode to it), and a document
-// without the other keyword's bytes holds none. No anchor: documents are decoded whole.
+// How the search reads a document's bytes: only the lines holding the anchor's bytes can hold a
+// hit (every hit holds one of its needles, and no other bytes decode to them), and a document
+// without the other's bytes holds none. No anchor: documents are decoded whole.
 struct BytePlan {
-  const KeywordBytes* anchor = nullptr;
-  const KeywordBytes* other = nullptr;
+  const RunBytes* anchor = nullptr;
+  const RunBytes* other = nullptr;
+  const Matcher* matcher = nullptr;
+  bool count_forms = false;
 };
+
+// A folded or pattern search tells which texts its hits had, and how often.
+void count_forms(std::u16string_view text, const std::vector<Hit>& hits, WorkerOutput& out) {
+  for (const Hit& hit : hits) ++out.forms[std::u16string(text.substr(hit.start, hit.length))];
+}
 
 void decode_part(DocumentEncoding encoding, std::string_view bytes, std::u16string& out) {
   if (encoding == DocumentEncoding::Gbk)
@@ -171,16 +174,18 @@ void search_lines(const DocumentBody& body, const SearchRequest& request, const 
                   WorkerOutput& out) {
   const std::string_view text = body.text;
   const bool gbk = body.encoding == DocumentEncoding::Gbk;
-  const std::string& anchor = gbk ? plan.anchor->gbk : plan.anchor->utf8;
-  if (plan.other && find_bytes(text, gbk ? plan.other->gbk : plan.other->utf8) == npos) return;
+  const ByteNeedles& anchor = gbk ? plan.anchor->gbk : plan.anchor->utf8;
+  if (plan.other && (gbk ? plan.other->gbk : plan.other->utf8).find(text) == npos) return;
   std::size_t counted = 0, units = 0;  // text[0, counted) decodes to `units` code units
-  for (std::size_t pos = find_bytes(text, anchor); pos != npos;) {
+  for (std::size_t pos = anchor.find(text); pos != npos;) {
     const std::size_t line_start = line_start_byte(text, counted, pos);
-    const std::size_t line_end = line_break_byte(text, pos + anchor.size());
+    // No needle holds a line break byte.
+    const std::size_t line_end = line_break_byte(text, pos + 1);
     units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
     decode_part(body.encoding, text.substr(line_start, line_end - line_start), out.line);
     const std::u16string_view line = out.line;
-    find_hits(line, request, out.hits);
+    plan.matcher->find_hits(line, out.hits);
+    if (plan.count_forms) count_forms(line, out.hits, out);
     for (const Hit& hit : out.hits) {
       ResultItem item = window_item(line, 0, hit.start, hit.start + hit.length, 0, line.size(),
                                     request.left, request.right);
@@ -191,12 +196,14 @@ void search_lines(const DocumentBody& body, const SearchRequest& request, const 
     }
     units += line.size();
     counted = line_end;
-    pos = find_bytes(text, anchor, line_end);
+    pos = anchor.find(text, line_end);
   }
 }
 
-void search_text(std::u16string_view text, const SearchRequest& request, WorkerOutput& out) {
-  find_hits(text, request, out.hits);
+void search_text(std::u16string_view text, const SearchRequest& request, const BytePlan& plan,
+                 WorkerOutput& out) {
+  plan.matcher->find_hits(text, out.hits);
+  if (plan.count_forms) count_forms(text, out.hits, out);
   const std::size_t first = out.items.size();
   append_items(text, out.hits, request, out.items);
   for (std::size_t i = first; i < out.items.size(); ++i)
@@ -207,8 +214,8 @@ void search_text(std::u16string_view text, const SearchRequest& request, WorkerO
 bool may_hit(const DocumentBody& body, const BytePlan& plan) {
   if (!plan.anchor) return true;
   const bool gbk = body.encoding == DocumentEncoding::Gbk;
-  if (find_bytes(body.text, gbk ? plan.anchor->gbk : plan.anchor->utf8) == npos) return false;
-  return !plan.other || find_bytes(body.text, gbk ? plan.other->gbk : plan.other->utf8) != npos;
+  if ((gbk ? plan.anchor->gbk : plan.anchor->utf8).find(body.text) == npos) return false;
+  return !plan.other || (gbk ? plan.other->gbk : plan.other->utf8).find(body.text) != npos;
 }
 
 // What one document contributes; filled by whichever worker takes the document.
@@ -256,7 +263,7 @@ void search_one(const Document& document, bool owned, const SearchRequest& reque
   const std::size_t chars_before = spans_before ? out.spans.back().size() : 0;
   DocumentTextPtr text = source.text;
   if (text) {
-    search_text(*text, request, out);
+    search_text(*text, request, plan, out);
   } else {
     const std::string_view bytes = source.bytes ? std::string_view(*source.bytes) : read_bytes;
     const DocumentBody body = document_body(bytes);
@@ -265,14 +272,14 @@ void search_one(const Document& document, bool owned, const SearchRequest& reque
         auto decoded = std::make_shared<std::u16string>();
         decode_part(body.encoding, body.text, *decoded);
         text = std::move(decoded);
-        search_text(*text, request, out);
+        search_text(*text, request, plan, out);
         store->keep_decoded(document.path, source.bytes, text);
       }
     } else if (plan.anchor) {
       search_lines(body, request, plan, out);
     } else {
       decode_part(body.encoding, body.text, out.line);
-      search_text(out.line, request, out);
+      search_text(out.line, request, plan, out);
     }
   }
   // A buffer grown by a very large document is given back rather than kept for the search.
@@ -406,6 +413,27 @@ constexpr std::size_t kMaxReservedDocuments = std::size_t{1} << 18;
 
 std::u16string number(std::size_t value) { return utf8_to_utf16(std::to_string(value)); }
 
+// The workers' counts of each text found, most frequent first, ties in code point order.
+std::vector<FoundForm> merge_forms(std::vector<WorkerOutput>& outputs) {
+  std::unordered_map<std::u16string, std::size_t> all;
+  for (WorkerOutput& out : outputs) {
+    if (all.empty()) {
+      all.swap(out.forms);
+    } else {
+      for (auto& [text, hits] : out.forms) all[text] += hits;
+      out.forms.clear();
+    }
+  }
+  std::vector<FoundForm> forms;
+  forms.reserve(all.size());
+  for (auto& [text, hits] : all) forms.push_back({text, hits});
+  std::sort(forms.begin(), forms.end(), [](const FoundForm& a, const FoundForm& b) {
+    if (a.hits != b.hits) return a.hits > b.hits;
+    return compare_code_points(a.text, b.text) < 0;
+  });
+  return forms;
+}
+
 }  // namespace
 
 std::size_t SearchResults::total_hits() const {
@@ -420,6 +448,14 @@ std::u16string SearchResults::status_line() const {
 
 std::u16string SearchResults::hit_line() const {
   return u"命中文献总数为" + number(hit_documents()) + u"，总计命中次数为" + number(total_hits());
+}
+
+std::u16string SearchResults::forms_text(std::size_t shown) const {
+  std::u16string text = utf8_to_utf16(found_forms_heading(forms.size()));
+  for (std::size_t i = 0; i < std::min(shown, forms.size()); ++i)
+    text += u"\n" + forms[i].text + u"\t" + number(forms[i].hits);
+  if (forms.size() > shown) text += u"\n" + utf8_to_utf16(more_forms_note(forms.size() - shown));
+  return text;
 }
 
 ResultItem make_result_item(std::u16string_view text, std::uint32_t document, Hit hit,
@@ -471,16 +507,16 @@ SearchResults search(const std::vector<Document>& documents, std::vector<Documen
       }
     }
   }
-  // Keywords are looked for in the documents' bytes, and only the lines that hold them decoded.
-  const KeywordBytes first_bytes = usable_keyword(request.first_keyword);
-  const KeywordBytes second_bytes =
-      request.two_keywords() ? usable_keyword(request.second_keyword) : KeywordBytes{};
+  // What every hit holds is looked for in the documents' bytes, and only the lines holding it
+  // decoded.
+  const Matcher matcher(request);
+  const BytePrefilter prefilter = choose_prefilter(matcher.required_runs());
   BytePlan plan;
-  if (first_bytes.usable()) {
-    plan.anchor = &first_bytes;
-    if (second_bytes.usable()) plan.other = &second_bytes;
-  } else if (second_bytes.usable()) {
-    plan.anchor = &second_bytes;
+  plan.matcher = &matcher;
+  plan.count_forms = request.finds_forms();
+  if (prefilter.anchor.usable()) {
+    plan.anchor = &prefilter.anchor;
+    if (prefilter.other.usable()) plan.other = &prefilter.other;
   }
   std::atomic<bool> failed{false};
   std::atomic<std::size_t> keep{options.kept_document_bytes};
@@ -517,12 +553,17 @@ SearchResults search(const std::vector<Document>& documents, std::vector<Documen
       throw;
     }
   };
-  run_workers(threads, work);
+  SearchResults results;
+  try {
+    run_workers(threads, work);
+  } catch (const PatternLimitReached&) {
+    results.stopped = Message::PatternTooComplex;  // what was found so far is merged below
+  }
 
   // Merge in the order the documents were given, so the output never depends on scheduling.
-  SearchResults results;
   results.request = request;
   results.list.kind = ResultKind::Search;
+  results.forms = merge_forms(outputs);
   std::size_t total_items = 0, hit_documents = 0;
   for (WorkerOutput& out : outputs) {
     total_items += out.item_count;

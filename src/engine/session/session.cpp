@@ -70,7 +70,7 @@ Outcome<SearchPlan> Session::plan_search(const LibraryTree& tree,
   Outcome<std::vector<Document>> documents = ticked(tree, ticks);
   if (!documents) return documents.refusal();
   ParsedSearchForm parsed = parse_search_form(form);
-  if (!parsed.request) return parsed.refusal;
+  if (!parsed.request) return {parsed.refusal, std::move(parsed.refusal_text)};
   return SearchPlan{std::move(*documents), std::move(*parsed.request)};
 }
 
@@ -89,8 +89,10 @@ Outcome<const SearchResults*> Session::search(const std::vector<unsigned char>& 
                                               const SearchForm& form,
                                               const SearchOptions& options) {
   Outcome<SearchPlan> plan = plan_search(ticks, form);
-  if (!plan) return plan.refusal();
-  return &accept_search(run_search(std::move(*plan), options));
+  if (!plan) return {plan.refusal(), plan.refusal_text()};
+  SearchResults results = run_search(std::move(*plan), options);
+  if (results.stopped) return *results.stopped;  // partial results are no answer
+  return &accept_search(std::move(results));
 }
 
 const ResultList& Session::found() const {
@@ -193,7 +195,11 @@ DocumentText Session::read_document(const Document& document, std::vector<Hit>* 
   DocumentText text = store_.load(document.path);
   if (hits) {
     hits->clear();
-    if (text && last_) *hits = find_hits(*text, last_->request);
+    try {
+      if (text && last_) *hits = find_hits(*text, last_->request);
+    } catch (const PatternLimitReached&) {
+      hits->clear();  // the file changed since the search into one the pattern cannot finish
+    }
   }
   return text;
 }

@@ -36,6 +36,8 @@ class Outcome {
  public:
   Outcome(T value) : value_(std::move(value)) {}   // NOLINT: an outcome is its value when ok
   Outcome(Message refusal) : refusal_(refusal) {}  // NOLINT: or the refusal
+  // A refusal whose message says more than its own text (a pattern's error and where it is).
+  Outcome(Message refusal, std::string text) : refusal_(refusal), text_(std::move(text)) {}
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   T& operator*() { return *value_; }
@@ -44,10 +46,15 @@ class Outcome {
   const T* operator->() const { return &*value_; }
   // Meaningful only when !ok().
   Message refusal() const { return refusal_; }
+  // The whole text to show for the refusal, UTF-8.
+  std::string refusal_text() const {
+    return text_.empty() ? std::string(message_text(refusal_)) : text_;
+  }
 
  private:
   std::optional<T> value_;
   Message refusal_ = Message::ImportFailed;
+  std::string text_;
 };
 
 // A checked search, ready to run (on any thread).

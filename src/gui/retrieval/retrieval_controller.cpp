@@ -179,6 +179,7 @@ void RetrievalController::clearResults() {
   list_model_->refresh();
   ui_.statusLine->clear();
   ui_.hitLine->clear();
+  ui_.hitLine->setToolTip(QString());
 }
 
 void RetrievalController::clearBottomPanel() {
@@ -194,9 +195,11 @@ void RetrievalController::search() {
   form.n_text = to_u16(ui_.countBox->text());
   form.left_text = to_u16(ui_.leftCountBox->text());
   form.right_text = to_u16(ui_.rightCountBox->text());
+  form.fold = static_cast<FoldLevel>(std::max(0, ui_.foldBox->currentIndex()));
+  form.pattern = ui_.patternBox->isChecked();
   Outcome<SearchPlan> plan = Session::plan_search(corpus_.tree(), corpus_.ticks(), form);
   if (!plan) {
-    ui::show_message(main_, plan.refusal());
+    ui::show_message(main_, utf8(plan.refusal_text()));
     return;
   }
 
@@ -242,6 +245,13 @@ void RetrievalController::finishSearch() {
   watcher_->deleteLater();
   watcher_ = nullptr;
   running_.reset();
+  if (results.stopped) {  // partial results would pass for all there are
+    ui_.progressBar->hide();
+    ui_.progressBar->setValue(0);
+    ui_.searchButton->setEnabled(true);
+    ui::show_message(main_, *results.stopped);
+    return;
+  }
 
   const SearchResults& last = session_.accept_search(std::move(results));
   list_model_->refresh();
@@ -250,12 +260,19 @@ void RetrievalController::finishSearch() {
   grid_model_->setResults(last);
   ui_.statusLine->setText(to_qstring(last.status_line()));
   ui_.hitLine->setText(to_qstring(last.hit_line()));
+  ui_.hitLine->setToolTip(last.request.finds_forms() ? to_qstring(last.forms_text()) : QString());
   ui_.progressBar->hide();
   ui_.progressBar->setValue(0);
   ui_.searchButton->setEnabled(true);
 
   // The displayed document now shows the hits of this search.
-  if (view_->hasDocument()) view_->setHits(find_hits(*view_->text(), last.request));
+  if (view_->hasDocument()) {
+    try {
+      view_->setHits(find_hits(*view_->text(), last.request));
+    } catch (const PatternLimitReached&) {
+      view_->setHits({});  // its file changed into one the pattern cannot finish
+    }
+  }
 
   if (!last.unreadable.empty()) {
     ui::show_message(main_, utf8(unreadable_documents_text(last.unreadable)));

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ struct MainWindowControls {
   // Search bar.
   QLineEdit* keywordBox = nullptr;
   QComboBox* modeBox = nullptr;
+  QComboBox* foldBox = nullptr;
+  QCheckBox* patternBox = nullptr;
   QLineEdit* countBox = nullptr;
   QLineEdit* leftCountBox = nullptr;
   QLineEdit* rightCountBox = nullptr;
@@ -77,6 +80,8 @@ struct MainWindowControls {
     b(moreInfoButton, "超级按钮_更多信息");
     b(keywordBox, "编辑框_关键词");
     b(modeBox, "组合框_组合模式");
+    b(foldBox, "组合框_通查");
+    b(patternBox, "选择框_正则");
     b(countBox, "编辑框_字数");
     b(leftCountBox, "编辑框_左字数");
     b(rightCountBox, "编辑框_右字数");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,36 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(prompts.messages.last(), msg(Message::EnterKeyword));
     QVERIFY(lib.retrieval->lastSearch());
     QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);
+  }
+
+  // The fold level and the pattern box shape the search; the forms found are on the hit line's
+  // tooltip; a pattern's error is told with its place.
+  void foldedAndPatternSearchesFromTheSearchBar() {
+    Library lib;
+    ui::PromptCapture prompts;
+    lib.tick("经部");
+    auto* fold = lib.control<QComboBox>("组合框_通查");
+    auto* pattern = lib.control<QCheckBox>("选择框_正则");
+    QCOMPARE(fold->currentText(), QStringLiteral("不通查"));
+    QVERIFY(!pattern->isChecked());
+
+    lib.set_keyword(QStringLiteral("學而時習"));
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 0);
+    fold->setCurrentIndex(1);
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 1);
+    QVERIFY(lib.control<QLabel>("透明标签1")->toolTip().contains(QStringLiteral("学而时习\t1")));
+
+    pattern->setChecked(true);
+    lib.set_keyword(QStringLiteral("不亦.{1,2}乎"));
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);
+    lib.set_keyword(QStringLiteral("不亦(乎"));
+    QTest::mouseClick(lib.control<QPushButton>("按钮_搜索"), Qt::LeftButton);
+    QCOMPARE(prompts.messages,
+             QStringList({QStringLiteral("正则表达式有误：第5个字符处，缺少右括号“)”")}));
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);  // the last search stays
   }
 
   void searchFillsListGridAndSummaryLines() {
