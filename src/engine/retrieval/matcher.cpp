@@ -16,7 +16,8 @@ bool has_line_break(std::u16string_view s) { return scan::find_line_break(s, 0) 
 // The code points of a text; a lone surrogate stands for itself.
 std::vector<char32_t> code_points(std::u16string_view s) {
   std::vector<char32_t> out;
-  for (std::size_t i = 0, units = 1; i < s.size(); i += units) out.push_back(code_point_at(s, i, units));
+  for (std::size_t i = 0, units = 1; i < s.size(); i += units)
+    out.push_back(code_point_at(s, i, units));
   return out;
 }
 
