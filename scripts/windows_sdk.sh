@@ -170,6 +170,9 @@ windows_sdk_build_pcre2() {
     -DBUILD_SHARED_LIBS=OFF -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON \
     -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_PCRE2GREP=OFF \
     -DPCRE2_BUILD_TESTS=OFF
+  # Static: without this its header declares the functions as imported from a DLL.
+  grep -q '^Cflags:.*-DPCRE2_STATIC' "$prefix/lib/pkgconfig/libpcre2-16.pc" ||
+    sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DPCRE2_STATIC/' "$prefix/lib/pkgconfig/libpcre2-16.pc"
 }
 
 windows_sdk_build_deps() {
