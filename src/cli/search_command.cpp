@@ -172,6 +172,8 @@ class PrintingSink final : public ItemSink {
       append_json_item(out, path, items[i], spans[i], citation);
   }
 
+  bool wants_offsets() const override { return json_; }
+
   void write(std::string_view formatted) override {
     if (formatted.empty()) return;
     if (json_ && !begun_) formatted.remove_prefix(1);  // the first item's comma
