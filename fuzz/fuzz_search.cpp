@@ -359,7 +359,7 @@ SearchRequest sliced_request(std::u16string_view text, const SearchRequest& r, s
   lantaro::SearchForm form;
   form.keyword_text = pattern;
   form.pattern = true;
-  form.fold = r.fold;
+  form.fold_text = lantaro::kFoldChoiceTexts[static_cast<int>(r.fold)];
   lantaro::ParsedSearchForm parsed = lantaro::parse_search_form(form);
   return parsed.request ? *parsed.request : r;
 }
@@ -394,7 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields.size() > 5) form.right_text = decode(fields[5]);
   if (fields.size() > 6 && !fields[6].empty()) {
     const auto options = static_cast<unsigned char>(fields[6][0]);
-    form.fold = static_cast<lantaro::FoldLevel>(options % 3);
+    form.fold_text = lantaro::kFoldChoiceTexts[options % 3];
     form.pattern = (options & 4) != 0;
   }
 

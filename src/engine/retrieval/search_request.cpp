@@ -27,8 +27,11 @@ std::optional<std::size_t> parse_count(std::u16string_view text) {
 
 std::optional<FoldLevel> fold_level_from_name(std::u16string_view name) {
   name = trim_blanks(name);
-  if (name == kTraditionalFoldName) return FoldLevel::Traditional;
-  if (name == kVariantsFoldName) return FoldLevel::Variants;
+  if (name.empty() || name == kFoldChoiceTexts[0]) return FoldLevel::None;
+  for (FoldLevel level : {FoldLevel::Traditional, FoldLevel::Variants}) {
+    const std::u16string_view choice = kFoldChoiceTexts[static_cast<int>(level)];
+    if (name == choice || name == choice.substr(0, 2)) return level;
+  }
   return std::nullopt;
 }
 
@@ -57,7 +60,6 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   }
 
   SearchRequest request;
-  request.fold = form.fold;
   if (form.pattern) {
     request.first_keyword = std::u16string(keywords);
   } else {
@@ -79,6 +81,12 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   request.n = *n;
   request.left = *left;
   request.right = *right;
+  const std::optional<FoldLevel> fold = fold_level_from_name(form.fold_text);
+  if (!fold) {
+    parsed.refusal = Message::UnknownFoldLevel;
+    return parsed;
+  }
+  request.fold = *fold;
   if (form.pattern) {
     auto compiled = Pattern::compile(request.first_keyword, forms_of(request.fold));
     if (auto* refusal = std::get_if<PatternRefusal>(&compiled)) {

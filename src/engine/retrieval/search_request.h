@@ -17,13 +17,11 @@ class Pattern;
 // simplified and traditional forms (繁简), or those and the variant forms too (异体).
 enum class FoldLevel : std::uint8_t { None, Traditional, Variants };
 
-// The names the command line takes and the window shows.
-inline constexpr std::u16string_view kTraditionalFoldName = u"繁简";
-inline constexpr std::u16string_view kVariantsFoldName = u"异体";
-// Nothing for a name that is neither.
-std::optional<FoldLevel> fold_level_from_name(std::u16string_view name);
-// The window's choices, in FoldLevel order.
+// The window's choices, in FoldLevel order; the command line takes their first two characters.
 inline constexpr std::u16string_view kFoldChoiceTexts[] = {u"不通查", u"繁简通查", u"异体通查"};
+// The level a name stands for ("" or 不通查, 繁简 or 繁简通查, 异体 or 异体通查); nothing for any
+// other text.
+std::optional<FoldLevel> fold_level_from_name(std::u16string_view name);
 
 // The two combination modes of a two-keyword search. Any text other than the second item's
 // means the first.
@@ -45,8 +43,8 @@ struct SearchForm {
   std::u16string n_text = u"2";
   std::u16string left_text = u"20";
   std::u16string right_text = u"20";
-  FoldLevel fold = FoldLevel::None;
-  bool pattern = false;  // the keyword text is one regular expression
+  std::u16string fold_text;  // a fold level's name or its choice in the window; empty: none
+  bool pattern = false;      // the keyword text is one regular expression
 };
 
 struct SearchRequest {
@@ -74,7 +72,8 @@ struct ParsedSearchForm {
   std::string refusal_text;                 // UTF-8; where it says more than the refusal's own text
 };
 
-// The keyword check, then the numbers, then the pattern's (the tick checks come first and are the
+// The keyword check, then the numbers, then the fold level's name ("通查方式只能是……"), then the
+// pattern's (the tick checks come first and are the
 // caller's). A pattern is neither split at spaces nor given a second keyword.
 ParsedSearchForm parse_search_form(const SearchForm& form);
 

@@ -149,6 +149,7 @@ struct BytePlan {
   const RunBytes* other = nullptr;
   const Matcher* matcher = nullptr;
   bool count_forms = false;
+  bool offsets = true;  // whether items need their place in the document's text
 };
 
 // A folded or pattern search tells which texts its hits had, and how often.
@@ -181,7 +182,8 @@ void search_lines(const DocumentBody& body, const SearchRequest& request, const 
     const std::size_t line_start = line_start_byte(text, counted, pos);
     // No needle holds a line break byte.
     const std::size_t line_end = line_break_byte(text, pos + 1);
-    units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
+    if (plan.offsets)
+      units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
     decode_part(body.encoding, text.substr(line_start, line_end - line_start), out.line);
     const std::u16string_view line = out.line;
     plan.matcher->find_hits(line, out.hits);
@@ -514,6 +516,7 @@ SearchResults search(const std::vector<Document>& documents, std::vector<Documen
   BytePlan plan;
   plan.matcher = &matcher;
   plan.count_forms = request.finds_forms();
+  plan.offsets = !options.sink || options.sink->wants_offsets();
   if (prefilter.anchor.usable()) {
     plan.anchor = &prefilter.anchor;
     if (prefilter.other.usable()) plan.other = &prefilter.other;

@@ -195,7 +195,7 @@ void RetrievalController::search() {
   form.n_text = to_u16(ui_.countBox->text());
   form.left_text = to_u16(ui_.leftCountBox->text());
   form.right_text = to_u16(ui_.rightCountBox->text());
-  form.fold = static_cast<FoldLevel>(std::max(0, ui_.foldBox->currentIndex()));
+  form.fold_text = to_u16(ui_.foldBox->currentText());
   form.pattern = ui_.patternBox->isChecked();
   Outcome<SearchPlan> plan = Session::plan_search(corpus_.tree(), corpus_.ticks(), form);
   if (!plan) {

@@ -16,7 +16,7 @@ SearchRequest pattern_request(std::u16string pattern, FoldLevel fold = FoldLevel
   SearchForm form;
   form.keyword_text = std::move(pattern);
   form.pattern = true;
-  form.fold = fold;
+  form.fold_text = kFoldChoiceTexts[static_cast<int>(fold)];
   ParsedSearchForm parsed = parse_search_form(form);
   EXPECT_TRUE(parsed.request) << parsed.refusal_text;
   return parsed.request ? *parsed.request : SearchRequest{};
