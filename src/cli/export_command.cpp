@@ -71,7 +71,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       // As in the window: sentences come from the documents the search hit.
       Outcome<ResultList> source = session.extraction_source();
       if (!source) return refuse(context, source.refusal());
-      session.show_sentences(Session::extract(*source, *mode, extraction).list);
+      session.show_sentences(session.extract(*source, *mode, extraction).list);
     } else {
       session.sort_shown(*order);
     }
@@ -79,7 +79,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     std::optional<ResultList> source =
         read_cli_documents(line.positionals, session, context, exit_code);
     if (!source) return exit_code;
-    session.show_sentences(Session::extract(*source, *mode, extraction).list);
+    session.show_sentences(session.extract(*source, *mode, extraction).list);
   }
 
   bool saved = false;

@@ -87,4 +87,9 @@ std::string pattern_error_message(std::size_t position, PatternProblem problem,
   return "正则表达式有误：第" + std::to_string(position) + "个字符处，" + reason;
 }
 
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters) {
+  return "当前显示的文献：" + std::string(display_name_utf8) + "，共计" +
+         std::to_string(characters) + "字";
+}
+
 }  // namespace lantaro

@@ -2,6 +2,7 @@
 // Every message the user can be shown, in one table, so that the GUI and the command line say
 // exactly the same words and the engine can report an outcome without knowing how it is shown.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +79,7 @@ std::string more_forms_note(std::size_t rest);
 // is used for PatternProblem::Other.
 std::string pattern_error_message(std::size_t position, PatternProblem problem,
                                   std::string_view engine_reason_utf8);
+// The status line while the full-text view shows a document: its name and length in characters.
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 
 }  // namespace lantaro

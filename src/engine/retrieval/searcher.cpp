@@ -454,9 +454,18 @@ std::u16string SearchResults::hit_line() const {
 
 std::u16string SearchResults::forms_text(std::size_t shown) const {
   std::u16string text = utf8_to_utf16(found_forms_heading(forms.size()));
-  for (std::size_t i = 0; i < std::min(shown, forms.size()); ++i)
-    text += u"\n" + forms[i].text + u"\t" + number(forms[i].hits);
-  if (forms.size() > shown) text += u"\n" + utf8_to_utf16(more_forms_note(forms.size() - shown));
+  // Appended piece by piece: GCC 12 at -O3 warns about a temporary built from a literal
+  // (-Wrestrict).
+  for (std::size_t i = 0; i < std::min(shown, forms.size()); ++i) {
+    text += u'\n';
+    text += forms[i].text;
+    text += u'\t';
+    text += number(forms[i].hits);
+  }
+  if (forms.size() > shown) {
+    text += u'\n';
+    text += utf8_to_utf16(more_forms_note(forms.size() - shown));
+  }
   return text;
 }
 
