@@ -26,7 +26,8 @@ namespace lantaro {
 // --mode, or --search-mode where the command's own --mode means something else.
 class SearchOptionParser {
  public:
-  explicit SearchOptionParser(std::string mode_name = "--mode") : mode_name_(std::move(mode_name)) {}
+  explicit SearchOptionParser(std::string mode_name = "--mode")
+      : mode_name_(std::move(mode_name)) {}
 
   // Adds the options (each takes a value) to a command's syntax.
   void add_to(CommandLineSyntax& syntax) const;
