@@ -110,7 +110,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       // As in the window: sentences come from the documents the search hit.
       Outcome<ResultList> source = session.extraction_source();
       if (!source) return refuse(context, source.refusal());
-      session.show_sentences(Session::extract(*source, *mode, request->extraction).list);
+      session.show_sentences(session.extract(*source, *mode, request->extraction).list);
     } else {
       session.sort_shown(request->order);
     }
@@ -118,7 +118,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     std::optional<ResultList> source =
         read_cli_documents(line.positionals, session, context, exit_code);
     if (!source) return exit_code;
-    session.show_sentences(Session::extract(*source, *mode, request->extraction).list);
+    session.show_sentences(session.extract(*source, *mode, request->extraction).list);
   }
   return save_shown(*request, session, context, exit_code);
 }

@@ -30,10 +30,8 @@ CommandLineSyntax extract_syntax() {
   return syntax;
 }
 
-struct Input {
-  std::vector<Document> documents;
-  std::vector<DocumentText> texts;
-};
+// The documents to extract from, with their texts.
+using Input = ResultList;
 
 // The documents a search hit, with the texts it read.
 std::optional<Input> searched_input(const CommandLine& line, Session& session, CliContext& context,
@@ -45,16 +43,13 @@ std::optional<Input> searched_input(const CommandLine& line, Session& session, C
     exit_code = refuse(context, source.refusal());
     return std::nullopt;
   }
-  return Input{std::move(source->documents), std::move(source->texts)};
+  return std::move(*source);
 }
 
 // The named documents themselves; those that cannot be read are named on err and left out.
 std::optional<Input> named_input(const CommandLine& line, Session& session, CliContext& context,
                                  int& exit_code) {
-  std::optional<ResultList> source =
-      read_cli_documents(line.positionals, session, context, exit_code);
-  if (!source) return std::nullopt;
-  return Input{std::move(source->documents), std::move(source->texts)};
+  return read_cli_documents(line.positionals, session, context, exit_code);
 }
 
 void write_text(Printer& out, const ExtractionResult& result) {
@@ -105,7 +100,7 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
                                          : named_input(line, session, context, exit_code);
   if (!input) return exit_code;
 
-  const ExtractionResult result = extract_sentences(input->documents, input->texts, *mode, options);
+  const ExtractionResult result = session.extract(*input, *mode, options);
   {
     Printer out(context.out);
     if (line.has_flag("--json"))

@@ -55,5 +55,7 @@ std::string search_hits_message(std::size_t hit_documents, std::size_t hits);
 // What an extraction worker reports: "成功启动线程n", "线程n正在执行", "结束线程n".
 enum class WorkerStage { Started, Running, Ended };
 std::string worker_stage_message(WorkerStage stage, unsigned thread);
+// The status line while the full-text view shows a document: its name and length in characters.
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 
 }  // namespace lantaro
