@@ -108,10 +108,10 @@ std::vector<Hit> reference_hits(std::u16string_view text, const SearchRequest& r
   return hits;
 }
 
-void check_form(const lantaro::SearchForm& form, const lantaro::ParsedSearchForm& parsed) {
+void check_form(const lantaro::SearchForm& form, const lantaro::Outcome<SearchRequest>& parsed) {
   std::u16string_view keywords = lantaro::trim_spaces(form.keyword_text);
   if (keywords.empty()) {
-    FUZZ_CHECK(!parsed.request && parsed.refusal == lantaro::Message::EnterKeyword);
+    FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::EnterKeyword);
     return;
   }
   std::size_t first_end = 0;
@@ -121,11 +121,11 @@ void check_form(const lantaro::SearchForm& form, const lantaro::ParsedSearchForm
   const auto left = reference_count(form.left_text);
   const auto right = reference_count(form.right_text);
   if (!n || !left || !right) {
-    FUZZ_CHECK(!parsed.request && parsed.refusal == lantaro::Message::CountOutOfRange);
+    FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::CountOutOfRange);
     return;
   }
-  FUZZ_CHECK(parsed.request.has_value());
-  const SearchRequest& r = *parsed.request;
+  FUZZ_CHECK(parsed.ok());
+  const SearchRequest& r = *parsed;
   FUZZ_CHECK(r.first_keyword == keywords.substr(0, first_end));
   FUZZ_CHECK(r.two_keywords() == two);
   if (two) {
@@ -305,10 +305,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields.size() > 4) form.left_text = decode(fields[4]);
   if (fields.size() > 5) form.right_text = decode(fields[5]);
 
-  const lantaro::ParsedSearchForm parsed = lantaro::parse_search_form(form);
+  const lantaro::Outcome<SearchRequest> parsed = lantaro::parse_search_form(form);
   check_form(form, parsed);
-  if (!parsed.request) return 0;
-  const SearchRequest& request = *parsed.request;
+  if (!parsed) return 0;
+  const SearchRequest& request = *parsed;
 
   const std::u16string text = lantaro::decode_document(bytes);
   const std::vector<Hit> hits = lantaro::find_hits(text, request);

@@ -64,7 +64,7 @@ TEST(CodePage, EveryTwoByteGbkCodeRoundTrips) {
 }
 
 TEST(CodePage, LengthOfHighByteRunsMatchesTheDecoding) {
-  // Long runs of high bytes (counted in blocks) broken by bytes that end or shift them: four-byte
+  // Long runs of high bytes broken by bytes that end or shift them: four-byte
   // digits, a lead byte without its pair, the pairs that decode outside the basic plane.
   const std::string breaks[] = {"\n", "0", "\x81\x30\x84\x36", "\xFE\x51", "\xFF", "\x7F", "@"};
   unsigned state = 777;
