@@ -9,7 +9,7 @@ PACKAGES=(
   libxlsxwriter-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xdg-utils
-  ripgrep xvfb xauth python3
+  ripgrep xvfb xauth python3 unicode-data
   clang libclang-rt-14-dev clang-tidy clang-format cppcheck
 )
 
