@@ -25,6 +25,9 @@ std::string_view message_text(Message message) {
     case Message::SaveSucceeded: return "保存成功！";
     case Message::SaveFailed: return "保存失败！";
     case Message::NoResultsToExport: return "当前没有搜索结果供导出！";
+    case Message::StopCaption: return "停止";
+    case Message::SearchStopped: return "检索已停止，结果列表保持不变。";
+    case Message::ExtractionStopped: return "提取已停止，结果列表保持不变。";
     case Message::SpreadsheetAppFailed:
       return "Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。";
   }
@@ -48,6 +51,10 @@ std::string unreadable_documents_message(const std::vector<std::string>& names) 
   }
   if (names.size() > shown) text += "等" + std::to_string(names.size()) + "部";
   return text;
+}
+
+std::string unreadable_document_message(std::string_view display_name_utf8) {
+  return "以下文献无法读取：" + std::string(display_name_utf8);
 }
 
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters) {

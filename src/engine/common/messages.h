@@ -34,6 +34,9 @@ enum class Message {
   SaveSucceeded,         // 保存成功！
   SaveFailed,            // 保存失败！
   NoResultsToExport,     // 当前没有搜索结果供导出！
+  StopCaption,           // 停止 (the search button while work runs)
+  SearchStopped,         // 检索已停止，结果列表保持不变。
+  ExtractionStopped,     // 提取已停止，结果列表保持不变。
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
 };
 
@@ -47,6 +50,8 @@ std::string replace_document_question(std::string_view display_name_utf8);
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// When the full-text view cannot open a document (no search involved).
+std::string unreadable_document_message(std::string_view display_name_utf8);
 // The status line while the full-text view shows a document: its name and length in characters.
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 // The two summary lines of a search: "符合条件的语句数量为n，共搜索了d部文献，h部文献被命中" and

@@ -318,6 +318,35 @@ void tick_subtree(const LibraryTree& tree, std::vector<unsigned char>& ticks, st
             ticks.begin() + static_cast<std::ptrdiff_t>(tree[index].end), state ? 1 : 0);
 }
 
+std::vector<TickState> tick_states(const LibraryTree& tree,
+                                   const std::vector<unsigned char>& ticks) {
+  const std::size_t n = std::min(tree.size(), ticks.size());
+  std::vector<std::size_t> documents(n, 0), ticked(n, 0);
+  std::vector<TickState> states(n, TickState::Unticked);
+  // Pre-order: every item comes after its parent, so walking backwards finishes the children of
+  // an item before the item itself.
+  for (std::size_t i = n; i-- > 0;) {
+    const LibraryItem& item = tree[i];
+    if (!item.is_directory) {
+      documents[i] = 1;
+      ticked[i] = ticks[i] ? 1 : 0;
+    }
+    // A directory with documents below shows theirs; anything else its own tick.
+    if (documents[i] == 0) {
+      states[i] = ticks[i] ? TickState::Ticked : TickState::Unticked;
+    } else {
+      states[i] = ticked[i] == 0              ? TickState::Unticked
+                  : ticked[i] == documents[i] ? TickState::Ticked
+                                              : TickState::Partly;
+    }
+    if (item.parent != kNoParent) {
+      documents[item.parent] += documents[i];
+      ticked[item.parent] += ticked[i];
+    }
+  }
+  return states;
+}
+
 std::vector<Document> ticked_documents(const LibraryTree& tree,
                                        const std::vector<unsigned char>& ticks) {
   std::vector<Document> out;

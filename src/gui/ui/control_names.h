@@ -68,6 +68,12 @@ inline constexpr ControlName<QPlainTextEdit> placeholderBox{"超级编辑框3"};
 inline constexpr ControlName<QAction> byDocumentOrder{"按出处顺序"};
 inline constexpr ControlName<QAction> byLeftContext{"按左侧排序"};
 inline constexpr ControlName<QAction> byRightContext{"按右侧排序"};
+// Added to it by the retrieval controller: copying the selected items.
+inline constexpr ControlName<QAction> copyItems{"复制"};
+inline constexpr ControlName<QAction> copyItemsAsTable{"复制为表格"};
+// The corpus tree's context menu, made by the corpus controller.
+inline constexpr ControlName<QAction> tickAll{"全部选中"};
+inline constexpr ControlName<QAction> untickAll{"全部取消"};
 // Sentence-extraction panel.
 inline constexpr ControlName<QWidget> extractionPanel{"外形框1"};
 inline constexpr ControlName<QAbstractButton> extractionButton{"超级按钮_句子提取"};
