@@ -280,6 +280,11 @@ void RetrievalController::showDocument(const Document& document) {
                           QStringLiteral("字"));
 }
 
+void RetrievalController::showHit(const Document& document, std::size_t hit_start) {
+  showDocument(document);
+  if (view_->hasDocument() && view_->document() == document) view_->selectHitFrom(hit_start);
+}
+
 void RetrievalController::nextHit() {
   if (!view_->hasDocument()) {
     ui::show_message(main_, Message::NoDocumentDisplayed);

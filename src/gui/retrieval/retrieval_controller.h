@@ -64,6 +64,9 @@ class RetrievalController : public QObject {
   void search();
   bool searchRunning() const { return watcher_ != nullptr; }
   void showDocument(const Document& document);
+  // The document on the full-text page with the last search's hit that starts at `hit_start`
+  // (or the next one) selected.
+  void showHit(const Document& document, std::size_t hit_start);
   void nextHit();
   void showItemLine(std::size_t index);
   ui::DesignedWindow* openContext(std::size_t index);

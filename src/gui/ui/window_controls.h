@@ -36,6 +36,7 @@ struct MainWindowControls {
   QAbstractButton* programInfoButton = nullptr;
   QAbstractButton* sponsorButton = nullptr;
   QAbstractButton* moreInfoButton = nullptr;
+  QAbstractButton* analysisButton = nullptr;
   // Search bar.
   QLineEdit* keywordBox = nullptr;
   QComboBox* modeBox = nullptr;
@@ -75,6 +76,7 @@ struct MainWindowControls {
     b(programInfoButton, "超级按钮_程序信息");
     b(sponsorButton, "超级按钮_赞助支持");
     b(moreInfoButton, "超级按钮_更多信息");
+    b(analysisButton, "超级按钮_统计分析");
     b(keywordBox, "编辑框_关键词");
     b(modeBox, "组合框_组合模式");
     b(countBox, "编辑框_字数");
@@ -164,6 +166,63 @@ struct ProgressControls {
   void bind(Binder& b) {
     b(upperBar, "进度条1");
     b(lowerBar, "进度条2");
+  }
+};
+
+struct AnalysisControls {
+  TabControl* tabs = nullptr;
+  QLineEdit* frequencyLengthBox = nullptr;
+  QLineEdit* frequencyMinimumBox = nullptr;
+  QPushButton* frequencyButton = nullptr;
+  QLabel* frequencySummary = nullptr;
+  QTableView* frequencyTable = nullptr;
+  QLineEdit* collocateLengthBox = nullptr;
+  QLineEdit* collocateMinimumBox = nullptr;
+  QPushButton* collocateButton = nullptr;
+  QLabel* collocateSummary = nullptr;
+  QTableView* collocateTable = nullptr;
+  QComboBox* clusterSideBox = nullptr;
+  QLineEdit* clusterLengthBox = nullptr;
+  QPushButton* clusterButton = nullptr;
+  QLabel* clusterSummary = nullptr;
+  QTableView* clusterTable = nullptr;
+  QPushButton* dispersionButton = nullptr;
+  QPushButton* savePlotButton = nullptr;
+  QLabel* dispersionSummary = nullptr;
+  QTableView* dispersionTable = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QPushButton* stopButton = nullptr;
+  QPushButton* exportTxtButton = nullptr;
+  QPushButton* exportWorkbookButton = nullptr;
+  QPushButton* allResultsButton = nullptr;
+
+  template <class Binder>
+  void bind(Binder& b) {
+    b(tabs, "选项卡_统计分析");
+    b(frequencyLengthBox, "编辑框_频率长度");
+    b(frequencyMinimumBox, "编辑框_频率最低");
+    b(frequencyButton, "按钮_频率统计");
+    b(frequencySummary, "标签_频率概况");
+    b(frequencyTable, "表格_字词频率");
+    b(collocateLengthBox, "编辑框_搭配长度");
+    b(collocateMinimumBox, "编辑框_搭配最低");
+    b(collocateButton, "按钮_搭配统计");
+    b(collocateSummary, "标签_搭配概况");
+    b(collocateTable, "表格_搭配词");
+    b(clusterSideBox, "组合框_词簇位置");
+    b(clusterLengthBox, "编辑框_词簇长度");
+    b(clusterButton, "按钮_词簇统计");
+    b(clusterSummary, "标签_词簇概况");
+    b(clusterTable, "表格_词簇");
+    b(dispersionButton, "按钮_分布统计");
+    b(savePlotButton, "按钮_保存图片");
+    b(dispersionSummary, "标签_分布概况");
+    b(dispersionTable, "表格_分布图");
+    b(progressBar, "进度条_统计");
+    b(stopButton, "按钮_停止");
+    b(exportTxtButton, "按钮_导出TXT");
+    b(exportWorkbookButton, "按钮_导出表格");
+    b(allResultsButton, "按钮_全部结果");
   }
 };
 
