@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "cli/command_line.h"
-#include "cli/search_command.h"
+#include "cli/printer.h"
+#include "cli/search_options.h"
 #include "engine/analysis/analysis_rows.h"
 #include "engine/common/text.h"
 #include "engine/session/session.h"
@@ -25,67 +27,51 @@ std::optional<long long> number_option(const CommandLine& line, const std::strin
   return value;
 }
 
-std::string cell_output(const CellValue& cell, bool json) {
-  if (const auto* n = std::get_if<double>(&cell)) return number_text(*n);
-  const auto* text = std::get_if<std::u16string>(&cell);
-  if (!text) return json ? "null" : "";
-  return json ? json_string(*text) : utf16_to_utf8(*text);
+// The rows as the printer's table: the JSON names head the text output too, so that scripts read
+// one set of names.
+TableSource table_of(const AnalysisRows& rows) {
+  TableSource table;
+  for (const AnalysisColumn& column : rows.columns())
+    table.columns.push_back({std::string(column.key), std::string(column.key)});
+  table.rows = rows.size();
+  table.row = [&rows](std::size_t row, std::vector<TableCell>& cells) {
+    for (std::size_t c = 0; c < rows.columns().size(); ++c) {
+      const CellValue value = rows.cell(row, c);
+      if (const auto* n = std::get_if<double>(&value))
+        cells.emplace_back(*n);
+      else if (const auto* text = std::get_if<std::u16string>(&value))
+        cells.emplace_back(utf16_to_utf8(*text));
+      else
+        cells.emplace_back(std::string());
+    }
+  };
+  return table;
 }
 
-// The rows as text: the header of JSON names, then one tab-separated line per row.
-void write_rows(std::ostream& out, const AnalysisRows& rows) {
-  std::string buffer;
-  const auto columns = rows.columns();
-  for (std::size_t c = 0; c < columns.size(); ++c) (buffer += c ? "\t" : "") += columns[c].key;
-  buffer += '\n';
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < columns.size(); ++c)
-      (buffer += c ? "\t" : "") += cell_output(rows.cell(r, c), false);
-    buffer += '\n';
-    if (buffer.size() > (1u << 20)) {
-      out << buffer;
-      buffer.clear();
+// The table as the command line asked for it: JSON with the counts `head` (each "name":value)
+// before its "items", or text.
+void print_rows(const CommandLine& line, CliContext& context,
+                std::initializer_list<std::string> head, const AnalysisRows& rows) {
+  Printer out(context.out);
+  if (line.has_flag("--json")) {
+    out << "{";
+    bool first = true;
+    for (const std::string& field : head) {
+      out << (first ? "" : ",") << field;
+      first = false;
     }
+    out << ",\"items\":";
+    print_table_json(out, table_of(rows));
+    out << "}\n";
+  } else {
+    print_table_text(out, table_of(rows));
   }
-  out << buffer;
-}
-
-// `head` holds the object's counts ("\"length\":1,..."); the rows follow as "items".
-void write_rows_json(std::ostream& out, const std::string& head, const AnalysisRows& rows) {
-  std::string buffer = "{" + head + ",\"items\":[";
-  const auto columns = rows.columns();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    buffer += r ? ",\n{" : "\n{";
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (c) buffer += ',';
-      ((buffer += '"') += columns[c].key) += "\":";
-      buffer += cell_output(rows.cell(r, c), true);
-    }
-    buffer += '}';
-    if (buffer.size() > (1u << 20)) {
-      out << buffer;
-      buffer.clear();
-    }
-  }
-  out << buffer << "]}\n";
+  out.flush();
+  context.out.flush();
 }
 
 std::string count_field(const char* name, unsigned long long value) {
   return std::string("\"") + name + "\":" + std::to_string(value);
-}
-
-// The table as the command line asked for it: JSON with the counts `head` (each "name":value),
-// or text.
-void print_rows(const CommandLine& line, CliContext& context,
-                std::initializer_list<std::string> head, const AnalysisRows& rows) {
-  if (line.has_flag("--json")) {
-    std::string fields;
-    for (const std::string& field : head) (fields += fields.empty() ? "" : ",") += field;
-    write_rows_json(context.out, fields, rows);
-  } else {
-    write_rows(context.out, rows);
-  }
-  context.out.flush();
 }
 
 // Reports what a pass could not do: a refusal (1), or unreadable documents (named, 1).
@@ -103,20 +89,23 @@ int pass_end(const AnalysisEnd& end, CliContext& context) {
 template <class Counter>
 class CountingSink final : public ItemSink {
  public:
-  explicit CountingSink(Counter& counter) : counter_(counter) {}
+  CountingSink(Counter& counter, bool offsets) : counter_(counter), offsets_(offsets) {}
   void format(const Document&, std::span<const ResultItem> items,
               std::span<const std::u16string_view> spans, std::string&) const override {
     counter_.add(items, spans);
   }
   void write(std::string_view) override {}
+  bool wants_offsets() const override { return offsets_; }
 
  private:
   Counter& counter_;
+  bool offsets_;
 };
 
-CommandLineSyntax analysis_syntax(bool searches, std::initializer_list<const char*> options) {
+CommandLineSyntax analysis_syntax(const SearchOptionParser* search,
+                                  std::initializer_list<const char*> options) {
   CommandLineSyntax syntax;
-  if (searches) syntax.options = search_option_names();
+  if (search) search->add_to(syntax);
   for (const char* option : options) syntax.options.insert(option);
   syntax.flags = {"--json"};
   return syntax;
@@ -126,7 +115,7 @@ CommandLineSyntax analysis_syntax(bool searches, std::initializer_list<const cha
 
 int run_freq_command(const std::vector<std::string>& args, CliContext& context) {
   ParsedCommandLine parsed =
-      parse_command_line(args, analysis_syntax(false, {"--length", "--min"}));
+      parse_command_line(args, analysis_syntax(nullptr, {"--length", "--min"}));
   if (!parsed.line) return bad_arguments(context, parsed.error);
   const CommandLine& line = *parsed.line;
   const auto length = number_option(line, "--length", 1, 1, kMaxGramLength);
@@ -152,8 +141,9 @@ int run_freq_command(const std::vector<std::string>& args, CliContext& context) 
 }
 
 int run_collocates_command(const std::vector<std::string>& args, CliContext& context) {
+  const SearchOptionParser search_options;
   ParsedCommandLine parsed =
-      parse_command_line(args, analysis_syntax(true, {"--length", "--min", "--sort"}));
+      parse_command_line(args, analysis_syntax(&search_options, {"--length", "--min", "--sort"}));
   if (!parsed.line) return bad_arguments(context, parsed.error);
   const CommandLine& line = *parsed.line;
   CollocateRequest request;
@@ -176,9 +166,11 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   Session session(context.run_directory);
   int exit_code = 0;
   CollocateCounter counter(length ? static_cast<int>(*length) : 1);
-  CountingSink sink(counter);
+  // A window position shared by two hits is told by its place in the document.
+  CountingSink sink(counter, true);
   // The search's own checks (the keyword first) come before the analysis's.
-  const SearchResults* results = run_cli_search(line, session, context, exit_code, &sink);
+  const SearchResults* results = run_cli_search(
+      {search_options.form(line), line.positionals, &sink}, session, context, exit_code);
   if (!results) return exit_code;
   if (!length) return refuse(context, Message::CollocateLengthOutOfRange);
   if (!minimum) return refuse(context, Message::MinimumOutOfRange);
@@ -198,10 +190,11 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
 }
 
 int run_clusters_command(const std::vector<std::string>& args, CliContext& context) {
+  const SearchOptionParser search_options;
   ParsedCommandLine parsed =
-      parse_command_line(args, analysis_syntax(true, {"--length", "--side"}));
+      parse_command_line(args, analysis_syntax(&search_options, {"--length", "--side"}));
   if (!parsed.line) return bad_arguments(context, parsed.error);
-  CommandLine line = *parsed.line;
+  const CommandLine& line = *parsed.line;
   ClusterRequest request;
   const std::optional<std::string> side = line.option("--side");
   if (!side || (*side != "left" && *side != "right" && *side != "hit"))
@@ -213,15 +206,17 @@ int run_clusters_command(const std::vector<std::string>& args, CliContext& conte
   if (length) request.length = static_cast<int>(*length);
   // The items' windows must reach k characters on the side counted (a character outside the
   // basic plane takes two), whatever the display counts given.
-  const std::string reach =
-      std::to_string(request.side == ClusterSide::Hit ? 0 : 2 * request.length);
-  line.options["--left"] = line.options["--right"] = reach;
+  SearchForm form = search_options.form(line);
+  form.left_text = form.right_text =
+      utf8_to_utf16(std::to_string(request.side == ClusterSide::Hit ? 0 : 2 * request.length));
 
   Session session(context.run_directory);
   int exit_code = 0;
   ClusterCounter counter(request);
-  CountingSink sink(counter);
-  const SearchResults* results = run_cli_search(line, session, context, exit_code, &sink);
+  // Clusters read only the items' own characters, never their places.
+  CountingSink sink(counter, false);
+  const SearchResults* results =
+      run_cli_search({form, line.positionals, &sink}, session, context, exit_code);
   if (!results) return exit_code;
   if (!length && request.side != ClusterSide::Hit)
     return refuse(context, Message::ClusterLengthOutOfRange);

@@ -22,13 +22,16 @@ T* adopt(T* controller, ui::DesignedWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(RunDirectory run)
-    : run_(std::move(run)), window_(ui::build_window(ui::WindowId::Main)) {
-  corpus_ = adopt(new CorpusController(window_, run_), window_);
-  retrieval_ = adopt(new RetrievalController(window_, run_, *corpus_), window_);
-  extraction_ = adopt(new ExtractionController(window_, *retrieval_), window_);
-  export_ = adopt(new ExportController(window_, *retrieval_), window_);
-  info_ = adopt(new InfoController(window_, run_), window_);
-  analysis_ = adopt(new AnalysisController(window_, *corpus_, *retrieval_), window_);
+    : run_(std::move(run)),
+      session_(run_),
+      window_(ui::build_window(ui::WindowId::Main)),
+      ui_(ui::resolve_controls<ui::MainWindowControls>(*window_)) {
+  corpus_ = adopt(new CorpusController(window_, ui_, session_), window_);
+  retrieval_ = adopt(new RetrievalController(window_, ui_, session_, *corpus_), window_);
+  extraction_ = adopt(new ExtractionController(window_, ui_, *retrieval_), window_);
+  export_ = adopt(new ExportController(window_, ui_, *retrieval_), window_);
+  info_ = adopt(new InfoController(window_, ui_, run_), window_);
+  analysis_ = adopt(new AnalysisController(window_, ui_, session_, *retrieval_), window_);
 }
 
 MainWindow::~MainWindow() { delete window_; }

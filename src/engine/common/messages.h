@@ -67,5 +67,7 @@ std::string dispersion_summary(std::size_t documents, unsigned long long hits);
 std::string narrowed_results_status(std::string_view what, std::size_t items);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// The status line while the full-text view shows a document: its name and length in characters.
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 
 }  // namespace lantaro

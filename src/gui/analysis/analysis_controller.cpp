@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -17,7 +16,6 @@
 #include "engine/session/session.h"
 #include "gui/analysis/analysis_table_model.h"
 #include "gui/analysis/dispersion_plot.h"
-#include "gui/corpus/corpus_controller.h"
 #include "gui/retrieval/retrieval_controller.h"
 #include "gui/ui/background_task.h"
 #include "gui/ui/qt_text.h"
@@ -63,21 +61,20 @@ struct AnalysisController::Outcome {
   AnalysisEnd end;
 };
 
-AnalysisController::AnalysisController(ui::DesignedWindow* main, CorpusController& corpus,
+AnalysisController::AnalysisController(ui::DesignedWindow* main,
+                                       const ui::MainWindowControls& main_ui, Session& session,
                                        RetrievalController& retrieval)
-    : QObject(main), main_(main), corpus_(corpus), retrieval_(retrieval) {
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main);
-  connect(controls.analysisButton, &QAbstractButton::clicked, this,
+    : QObject(main), main_(main), main_ui_(main_ui), session_(session), retrieval_(retrieval) {
+  connect(main_ui_.analysisButton, &QAbstractButton::clicked, this,
           &AnalysisController::openWindow);
   // The documents a search read are those ticked when it ran; the collocates' frequencies are
   // counted over the same ones.
   connect(&retrieval_, &RetrievalController::searchFinished, this,
-          [this] { searched_ticks_ = corpus_.ticks(); });
+          [this] { searched_ticks_ = session_.ticks(); });
 }
 
 AnalysisController::~AnalysisController() {
-  if (cancel_) *cancel_ = true;
-  if (watcher_) watcher_->waitForFinished();
+  job_.stopAndWait();
   delete window_;
 }
 
@@ -122,7 +119,8 @@ void AnalysisController::prepareWindow() {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSortingEnabled(true);
     view->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Only the plot takes the room left; numbers stay next to their words.
+    view->horizontalHeader()->setStretchLastSection(tool == AnalysisTool::Dispersion);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     connect(view, &QTableView::doubleClicked, this,
             [this, tool](const QModelIndex& index) { activate(tool, index.row()); });
@@ -183,7 +181,7 @@ void AnalysisController::count(AnalysisTool tool) {
       if (!length) return refuse(Message::FrequencyLengthOutOfRange);
       const auto minimum = number_in(ui_.frequencyMinimumBox, 1, INT32_MAX);
       if (!minimum) return refuse(Message::MinimumOutOfRange);
-      auto documents = Session::ticked(corpus_.tree(), corpus_.ticks());
+      auto documents = session_.ticked(session_.ticks());
       if (!documents) return refuse(documents.refusal());
       const FrequencyRequest request{*length, static_cast<std::uint64_t>(*minimum)};
       return start(tool, [request, documents = std::move(*documents)](const AnalysisOptions& o) {
@@ -199,9 +197,8 @@ void AnalysisController::count(AnalysisTool tool) {
       if (!length) return refuse(Message::CollocateLengthOutOfRange);
       const auto minimum = number_in(ui_.collocateMinimumBox, 1, INT32_MAX);
       if (!minimum) return refuse(Message::MinimumOutOfRange);
-      const bool same_tree = searched_ticks_.size() == corpus_.ticks().size();
-      auto documents =
-          Session::ticked(corpus_.tree(), same_tree ? searched_ticks_ : corpus_.ticks());
+      const bool same_library = searched_ticks_.size() == session_.ticks().size();
+      auto documents = session_.ticked(same_library ? searched_ticks_ : session_.ticks());
       // Without a tick to go by, the documents with hits are those known to have been read.
       std::vector<Document> searched = documents ? std::move(*documents) : hits->documents;
       const CollocateRequest request{*length, static_cast<std::uint64_t>(*minimum),
@@ -246,8 +243,6 @@ void AnalysisController::count(AnalysisTool tool) {
 
 void AnalysisController::start(AnalysisTool tool,
                                std::function<Outcome(const AnalysisOptions&)> work) {
-  running_tool_ = tool;
-  cancel_ = std::make_shared<std::atomic<bool>>(false);
   setRunning(true);
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
@@ -257,7 +252,6 @@ void AnalysisController::start(AnalysisTool tool,
   auto last = std::make_shared<std::atomic<int>>(-1);
   QPointer<AnalysisController> self(this);
   AnalysisOptions options;
-  options.cancel = cancel_.get();
   options.progress = [self, last](std::size_t done, std::size_t all) {
     const int percent = all ? static_cast<int>(done * 100 / all) : 100;
     if (last->exchange(percent) == percent) return;
@@ -268,26 +262,19 @@ void AnalysisController::start(AnalysisTool tool,
         },
         Qt::QueuedConnection);
   };
-  watcher_ = new QFutureWatcher<std::shared_ptr<Outcome>>(this);
-  connect(watcher_, &QFutureWatcher<std::shared_ptr<Outcome>>::finished, this,
-          &AnalysisController::finish);
-  watcher_->setFuture(
-      ui::run_in_background([work = std::move(work), options, cancel = cancel_, tool] {
+  job_.start(
+      [work = std::move(work), options, tool](const std::atomic<bool>& stop) mutable {
+        options.cancel = &stop;
         auto out = std::make_shared<Outcome>(work(options));
         out->tool = tool;
         return out;
-      }));
+      },
+      [this](std::shared_ptr<Outcome> out, bool stopped) { finish(out, stopped); });
 }
 
-void AnalysisController::stop() {
-  if (cancel_) *cancel_ = true;
-}
+void AnalysisController::stop() { job_.stop(); }
 
-void AnalysisController::finish() {
-  const std::shared_ptr<Outcome> out = watcher_->result();
-  watcher_->deleteLater();
-  watcher_ = nullptr;
-  cancel_.reset();
+void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stopped) {
   if (!window_) {
     emit countFinished();
     return;
@@ -296,7 +283,7 @@ void AnalysisController::finish() {
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
   QLabel* summary = summaries[tool_index(out->tool)];
-  if (out->end.cancelled) {
+  if (stopped || out->end.cancelled) {
     summary->setText(ui::text_of(Message::AnalysisStopped));
   } else if (out->end.refusal) {
     summary->clear();
@@ -416,8 +403,7 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
   switch (tool) {
     case AnalysisTool::Frequency: {
       if (!frequencies_) return;
-      const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main_);
-      controls.keywordBox->setText(to_qstring(frequencies_->text(frequencies_->rows[row])));
+      main_ui_.keywordBox->setText(to_qstring(frequencies_->text(frequencies_->rows[row])));
       bring_to_front(main_);
       retrieval_.search();
       return;

@@ -20,16 +20,14 @@
 #include "engine/analysis/dispersion.h"
 #include "engine/analysis/frequency.h"
 #include "engine/export/spreadsheet.h"
+#include "engine/session/session.h"
+#include "gui/ui/background_job.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/window_controls.h"
-
-template <class T>
-class QFutureWatcher;
 
 namespace lantaro {
 
 class AnalysisTableModel;
-class CorpusController;
 class DispersionDelegate;
 class RetrievalController;
 
@@ -39,8 +37,8 @@ class AnalysisController : public QObject {
   Q_OBJECT
 
  public:
-  AnalysisController(ui::DesignedWindow* main, CorpusController& corpus,
-                     RetrievalController& retrieval);
+  AnalysisController(ui::DesignedWindow* main, const ui::MainWindowControls& main_ui,
+                     Session& session, RetrievalController& retrieval);
   ~AnalysisController() override;
 
   // Opens the window, or brings it to the front.
@@ -52,7 +50,7 @@ class AnalysisController : public QObject {
   // What the buttons do; public so that tests can drive them.
   void count(AnalysisTool tool);
   void stop();
-  bool running() const { return watcher_ != nullptr; }
+  bool running() const { return job_.running(); }
   void exportText();
   void exportWorkbook();
   void savePlot();
@@ -81,14 +79,15 @@ class AnalysisController : public QObject {
   QTableView* table(AnalysisTool tool) const;
   void prepareWindow();
   void start(AnalysisTool tool, std::function<Outcome(const AnalysisOptions&)> work);
-  void finish();
+  void finish(const std::shared_ptr<Outcome>& out, bool stopped);
   void setRunning(bool running);
   // Narrows the main window's result list to the items `keep` accepts.
   void narrowResults(const QString& what,
                      const std::function<bool(const ResultList&, std::size_t)>& keep);
 
   ui::DesignedWindow* main_;
-  CorpusController& corpus_;
+  const ui::MainWindowControls& main_ui_;
+  Session& session_;
   RetrievalController& retrieval_;
   QPointer<ui::DesignedWindow> window_;
   ui::AnalysisControls ui_;
@@ -105,10 +104,8 @@ class AnalysisController : public QObject {
   // The ticks at the last search: its documents are those the collocates' frequencies count.
   std::vector<unsigned char> searched_ticks_;
 
-  std::shared_ptr<std::atomic<bool>> cancel_;
-  QFutureWatcher<std::shared_ptr<Outcome>>* watcher_ = nullptr;
-  AnalysisTool running_tool_ = AnalysisTool::Frequency;
   SpreadsheetFactory factory_;
+  ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};
 };
 
 }  // namespace lantaro

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFutureWatcher>
 #include <QPlainTextEdit>
 
 #include "engine/common/text.h"
@@ -13,12 +12,10 @@
 #include "gui/export/text_box_filler.h"
 #include "gui/info/progress_window.h"
 #include "gui/retrieval/retrieval_controller.h"
-#include "gui/ui/background_task.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/qt_text.h"
 #include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
-#include "gui/ui/window_controls.h"
 
 namespace lantaro {
 namespace {
@@ -39,24 +36,17 @@ int percent(std::size_t part, std::size_t whole) {
 
 }  // namespace
 
-ExportController::ExportController(ui::DesignedWindow* main, RetrievalController& retrieval)
+ExportController::ExportController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                                   RetrievalController& retrieval)
     : QObject(main), main_(main), retrieval_(retrieval) {
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main);
-  connect(controls.exportTxtButton, &QAbstractButton::clicked, this,
-          &ExportController::openTextExport);
-  connect(controls.exportExcelButton, &QAbstractButton::clicked, this,
+  connect(ui.exportTxtButton, &QAbstractButton::clicked, this, &ExportController::openTextExport);
+  connect(ui.exportExcelButton, &QAbstractButton::clicked, this,
           &ExportController::exportToSpreadsheet);
 }
 
 ExportController::~ExportController() {
-  // The workers hold only their own copies, but must not report to a controller that is gone;
-  // a save in progress is allowed to finish so that it never leaves a half-written file.
-  for (QFutureWatcherBase* watcher : {static_cast<QFutureWatcherBase*>(watcher_),
-                                      static_cast<QFutureWatcherBase*>(save_watcher_)}) {
-    if (!watcher) continue;
-    watcher->disconnect(this);
-    watcher->waitForFinished();
-  }
+  workbook_.finishAndWait();
+  save_.finishAndWait();
   if (text_window_) text_window_->close();
 }
 
@@ -85,7 +75,7 @@ void ExportController::openTextExport() {
 bool ExportController::textExportFilling() const { return filler_ && filler_->filling(); }
 
 void ExportController::saveText() {
-  if (!text_window_ || !text_box_ || save_watcher_) return;
+  if (!text_window_ || !text_box_ || save_.running()) return;
   // Saving means saving all of it: whatever has not reached the box yet goes in now.
   if (filler_) filler_->finish();
   if (text_box_->document()->isEmpty()) {
@@ -98,21 +88,17 @@ void ExportController::saveText() {
   std::optional<QString> file = ui::ask_save_file(text_window_, options);
   if (!file) return;
   // Encoding and writing a long text takes seconds: off this thread, with the text as it is now.
-  save_watcher_ = new QFutureWatcher<Message>(this);
-  connect(save_watcher_, &QFutureWatcher<Message>::finished, this, [this] {
-    const Message outcome = save_watcher_->result();
-    save_watcher_->deleteLater();
-    save_watcher_ = nullptr;
-    // The user may have closed the window meanwhile; the outcome is still told.
-    ui::show_message(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome);
-  });
-  save_watcher_->setFuture(
-      ui::run_in_background([path = path_from_utf8(file->toStdString()),
-                             text = box_text(*text_box_)] { return save_text_file(path, text); }));
+  save_.start([path = path_from_utf8(file->toStdString()), text = box_text(*text_box_)](
+                  const std::atomic<bool>&) { return save_text_file(path, text); },
+              [this](Message outcome, bool) {
+                // The user may have closed the window meanwhile; the outcome is still told.
+                ui::show_message(text_window_ ? static_cast<QWidget*>(text_window_) : main_,
+                                 outcome);
+              });
 }
 
 void ExportController::exportToSpreadsheet() {
-  if (watcher_) return;  // one export at a time; its progress window is already up
+  if (workbook_.running()) return;  // one export at a time; its progress window is already up
   // The worker gets its own copy: a new search may replace the shown results while it runs.
   Outcome<WorkbookContent> content = retrieval_.session().workbook_content();
   if (!content) {
@@ -143,13 +129,13 @@ void ExportController::exportToSpreadsheet() {
         Qt::QueuedConnection);
   };
 
-  watcher_ = new QFutureWatcher<SpreadsheetExportResult>(this);
-  connect(watcher_, &QFutureWatcher<SpreadsheetExportResult>::finished, this,
-          &ExportController::finishSpreadsheetExport);
-  watcher_->setFuture(ui::run_in_background([content = std::move(*content), factory, report] {
-    std::unique_ptr<Spreadsheet> spreadsheet = factory();
-    return Session::export_workbook(*spreadsheet, content, report);
-  }));
+  const Session& session = retrieval_.session();
+  workbook_.start(
+      [&session, content = std::move(*content), factory, report](const std::atomic<bool>&) {
+        std::unique_ptr<Spreadsheet> spreadsheet = factory();
+        return session.export_workbook(*spreadsheet, content, report);
+      },
+      [this](const SpreadsheetExportResult& result, bool) { finishSpreadsheetExport(result); });
 }
 
 void ExportController::showProgress(const SpreadsheetProgress& progress) {
@@ -158,10 +144,7 @@ void ExportController::showProgress(const SpreadsheetProgress& progress) {
   progress_->setLower(percent(progress.step, progress.steps));
 }
 
-void ExportController::finishSpreadsheetExport() {
-  const SpreadsheetExportResult result = watcher_->result();
-  watcher_->deleteLater();
-  watcher_ = nullptr;
+void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& result) {
   if (progress_) progress_->close();
   progress_.reset();
   if (result.message) ui::show_message(main_, *result.message);

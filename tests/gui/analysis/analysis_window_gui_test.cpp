@@ -57,17 +57,19 @@ struct Fixture {
   Fixture() {
     library.document("分析/甲.txt", u"甲之乙，丙丁");
     library.document("分析/乙.txt", u"乙乙之甲");
+    session = std::make_unique<Session>(library.run);
     window.reset(ui::build_window(ui::WindowId::Main));
-    corpus = new CorpusController(window.get(), library.run);
-    retrieval = new RetrievalController(window.get(), library.run, *corpus);
-    analysis = new AnalysisController(window.get(), *corpus, *retrieval);
+    controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    corpus = new CorpusController(window.get(), controls, *session);
+    retrieval = new RetrievalController(window.get(), controls, *session, *corpus);
+    analysis = new AnalysisController(window.get(), controls, *session, *retrieval);
     corpus->model()->setTicked(*corpus->model()->tree().find("分析"), true);
     analysis->openWindow();
   }
   bool search(const QString& keyword) {
-    window->control<QLineEdit>(QStringLiteral("编辑框_关键词"))->setText(keyword);
-    window->control<QLineEdit>(QStringLiteral("编辑框_左字数"))->setText(QStringLiteral("1"));
-    window->control<QLineEdit>(QStringLiteral("编辑框_右字数"))->setText(QStringLiteral("1"));
+    controls.keywordBox->setText(keyword);
+    controls.leftCountBox->setText(QStringLiteral("1"));
+    controls.rightCountBox->setText(QStringLiteral("1"));
     QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
     retrieval->search();
     return finished.count() || finished.wait(20000);
@@ -83,7 +85,9 @@ struct Fixture {
   }
 
   testing::GuiLibrary library;
+  std::unique_ptr<Session> session;
   std::unique_ptr<ui::DesignedWindow> window;
+  ui::MainWindowControls controls;
   CorpusController* corpus = nullptr;
   RetrievalController* retrieval = nullptr;
   AnalysisController* analysis = nullptr;
