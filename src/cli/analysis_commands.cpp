@@ -116,8 +116,8 @@ CommandLineSyntax analysis_syntax(const SearchOptionParser* search,
 int run_freq_command(const std::vector<std::string>& args, CliContext& context) {
   ParsedCommandLine parsed =
       parse_command_line(args, analysis_syntax(nullptr, {"--length", "--min"}));
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
   const auto length = number_option(line, "--length", 1, 1, kMaxGramLength);
   if (!length) return refuse(context, Message::FrequencyLengthOutOfRange);
   const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
@@ -144,8 +144,8 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   const SearchOptionParser search_options;
   ParsedCommandLine parsed =
       parse_command_line(args, analysis_syntax(&search_options, {"--length", "--min", "--sort"}));
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
   CollocateRequest request;
   if (const auto sort = line.option("--sort")) {
     static const std::pair<const char*, CollocateSort> kSorts[] = {
@@ -193,8 +193,8 @@ int run_clusters_command(const std::vector<std::string>& args, CliContext& conte
   const SearchOptionParser search_options;
   ParsedCommandLine parsed =
       parse_command_line(args, analysis_syntax(&search_options, {"--length", "--side"}));
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
   ClusterRequest request;
   const std::optional<std::string> side = line.option("--side");
   if (!side || (*side != "left" && *side != "right" && *side != "hit"))

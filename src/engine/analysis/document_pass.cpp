@@ -7,7 +7,8 @@
 
 #include "engine/common/codepage.h"
 #include "engine/common/text.h"
-#include "engine/retrieval/worker_pool.h"
+#include "engine/common/workers.h"
+#include "engine/retrieval/document_reader.h"
 #include "platform/platform.h"
 
 namespace lantaro {
@@ -21,9 +22,7 @@ std::size_t analysis_memory_limit(const AnalysisOptions& options) {
 }
 
 unsigned analysis_workers(const AnalysisOptions& options, std::size_t documents) {
-  unsigned workers = options.threads ? options.threads : std::thread::hardware_concurrency();
-  workers = std::max(1u, workers);
-  return static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(documents, 1)));
+  return worker_count(options.threads, documents);
 }
 
 void read_document_texts(
@@ -39,12 +38,13 @@ void read_document_texts(
            (options.cancel && options.cancel->load(std::memory_order_relaxed));
   };
   run_workers(workers, [&](unsigned worker) {
-    platform::FolderCursor files;
-    std::string bytes;
+    // Read as the search reads, keeping nothing.
+    DocumentReader reader(nullptr, false);
+    ReadDocument read;
     std::u16string decoded;
     for (std::size_t index; !stopped() && (index = next.fetch_add(1)) < documents.size();) {
-      if (const auto size = files.read_file_into(documents[index].path, bytes)) {
-        const DocumentBody body = document_body(std::string_view(bytes).substr(0, *size));
+      if (reader.read(documents[index].path, read)) {
+        const DocumentBody body = document_body(read.bytes);
         if (body.encoding == DocumentEncoding::Gbk)
           decode_gbk_into(body.text, decoded);
         else
@@ -52,6 +52,7 @@ void read_document_texts(
         text(worker, index, decoded);
         // A buffer grown by a very large document is given back rather than kept.
         if (decoded.capacity() > (std::size_t{16} << 20)) std::u16string().swap(decoded);
+        reader.trim();
       } else {
         std::lock_guard guard(lock);
         unreadable.push_back(index);
