@@ -30,6 +30,17 @@ std::string_view message_text(Message message) {
     case Message::ExtractionStopped: return "提取已停止，结果列表保持不变。";
     case Message::SpreadsheetAppFailed:
       return "Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。";
+    case Message::FrequencyLengthOutOfRange: return "字词长度必须是1到6之间的整数！";
+    case Message::CollocateLengthOutOfRange: return "搭配词长度必须是1到4之间的整数！";
+    case Message::ClusterLengthOutOfRange: return "词簇长度必须是1到5之间的整数！";
+    case Message::MinimumOutOfRange: return "最低频次必须是正整数！";
+    case Message::NoHitsToAnalyse: return "上次检索没有命中，无可统计！";
+    case Message::TableTooLarge:
+      return "统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！";
+    case Message::NothingCounted: return "当前没有统计结果可导出！";
+    case Message::AnalysisRunning: return "正在统计，请稍候……";
+    case Message::AnalysisStopped: return "统计已停止。";
+    case Message::PlotSaved: return "图片保存成功！";
   }
   return {};
 }
@@ -40,6 +51,34 @@ std::string replace_document_question(std::string_view display_name_utf8) {
 
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8) {
   return "语料库文件夹“" + std::string(corpus_folder_utf8) + "”不是文件夹，无法读取语料。";
+}
+
+std::string frequency_summary(std::size_t documents, unsigned long long total,
+                              unsigned long long types, std::size_t shown) {
+  return "共统计" + std::to_string(documents) + "部文献，" + std::to_string(total) + "个位置，" +
+         std::to_string(types) + "种；列出" + std::to_string(shown) + "种";
+}
+
+std::string collocate_summary(unsigned long long hits, unsigned long long window,
+                              unsigned long long total, std::size_t shown) {
+  return "命中" + std::to_string(hits) + "处，窗口内" + std::to_string(window) +
+         "个位置，所检索文献共" + std::to_string(total) + "个位置；列出" + std::to_string(shown) +
+         "个搭配词（双击查看所在语句）";
+}
+
+std::string cluster_summary(unsigned long long hits, unsigned long long counted,
+                            std::size_t shown) {
+  return "命中" + std::to_string(hits) + "处，计入" + std::to_string(counted) + "处；列出" +
+         std::to_string(shown) + "种（双击查看所在语句）";
+}
+
+std::string dispersion_summary(std::size_t documents, unsigned long long hits) {
+  return "共" + std::to_string(hits) + "处命中，分布于" + std::to_string(documents) +
+         "部文献；单击竖线在“单个文献全文”中查看该处";
+}
+
+std::string narrowed_results_status(std::string_view what, std::size_t items) {
+  return "含“" + std::string(what) + "”的检索结果共" + std::to_string(items) + "条";
 }
 
 std::string unreadable_documents_message(const std::vector<std::string>& names) {

@@ -38,6 +38,17 @@ enum class Message {
   SearchStopped,         // 检索已停止，结果列表保持不变。
   ExtractionStopped,     // 提取已停止，结果列表保持不变。
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
+  // Analysis.
+  FrequencyLengthOutOfRange,  // 字词长度必须是1到6之间的整数！
+  CollocateLengthOutOfRange,  // 搭配词长度必须是1到4之间的整数！
+  ClusterLengthOutOfRange,    // 词簇长度必须是1到5之间的整数！
+  MinimumOutOfRange,          // 最低频次必须是正整数！
+  NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
+  TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
+  NothingCounted,   // 当前没有统计结果可导出！
+  AnalysisRunning,  // 正在统计，请稍候……
+  AnalysisStopped,  // 统计已停止。
+  PlotSaved,        // 图片保存成功！
 };
 
 // The exact Chinese text (UTF-8).
@@ -48,6 +59,15 @@ std::string_view message_text(Message message);
 std::string replace_document_question(std::string_view display_name_utf8);
 // When the corpus folder's path is taken by something that is not a folder (a file, say).
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
+// The summary lines above the analysis tables.
+std::string frequency_summary(std::size_t documents, unsigned long long total,
+                              unsigned long long types, std::size_t shown);
+std::string collocate_summary(unsigned long long hits, unsigned long long window,
+                              unsigned long long total, std::size_t shown);
+std::string cluster_summary(unsigned long long hits, unsigned long long counted, std::size_t shown);
+std::string dispersion_summary(std::size_t documents, unsigned long long hits);
+// The status line of the result list narrowed to the items with `what` (UTF-8).
+std::string narrowed_results_status(std::string_view what, std::size_t items);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // When the full-text view cannot open a document (no search involved).

@@ -23,6 +23,9 @@ std::string utf16_to_utf8(std::u16string_view text);
 char* write_utf8(std::u16string_view text, char* out);
 
 // UTF-16 surrogate halves: a window over a text must not cut a pair between them.
+// Appends a code point, as a surrogate pair outside the basic plane.
+void append_utf16(std::u16string& out, char32_t code_point);
+
 inline constexpr bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline constexpr bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Whether a window boundary at `pos` would cut a surrogate pair in two.

@@ -378,6 +378,11 @@ void RetrievalController::showDocument(const Document& document) {
       displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text))));
 }
 
+void RetrievalController::showHit(const Document& document, std::size_t hit_start) {
+  showDocument(document);
+  if (view_->hasDocument() && view_->document() == document) view_->selectHitFrom(hit_start);
+}
+
 void RetrievalController::nextHit() {
   if (!view_->hasDocument()) {
     ui::show_message(main_, Message::NoDocumentDisplayed);

@@ -75,6 +75,9 @@ class RetrievalController : public QObject {
   QString selectedText(bool as_table) const;
   void copySelection(bool as_table);
   void showDocument(const Document& document);
+  // The document on the full-text page with the last search's hit that starts at `hit_start`
+  // (or the next one) selected.
+  void showHit(const Document& document, std::size_t hit_start);
   void nextHit();
   void showItemLine(std::size_t index);
   ui::DesignedWindow* openContext(std::size_t index);
