@@ -459,6 +459,16 @@ int run(const Options& o) {
                "items=" + std::to_string(items));
   print_memory("after_search");
 
+  // Sorting the whole list by its left context: a long list is sorted on a worker, so the longest
+  // wait of the event loop is the figure that matters.
+  int sort_paints = list_paints.count();
+  Outcome sorting = run_in_event_loop(
+      [&] { retrieval->sortResults(ResultOrder::Left); },
+      [&] { return !retrieval->sortRunning() && list_paints.count() > sort_paints; });
+  print_figure("list_sort", sorting.wall, sorting.cpu,
+               "items=" + std::to_string(items) + " " + freeze_text(sorting));
+  retrieval->sortResults(ResultOrder::Document);
+
   // The same list once more through the result list's own entry point, timed on its own.
   ResultList copy = retrieval->shownResults();
   int before = list_paints.count();

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lantaro::CommandLineSyntax syntax{{"--keyword", "--mode", "--n", "--left", "--right", "--root"},
                                     {"--json", "--yes"}};
   lantaro::ParsedCommandLine parsed = lantaro::parse_command_line(args, syntax);
-  if (!parsed.line) {
-    FUZZ_CHECK(!parsed.error.empty());
+  if (!parsed) {
+    FUZZ_CHECK(!parsed.refusal().empty());
     return 0;
   }
-  const lantaro::CommandLine& line = *parsed.line;
+  const lantaro::CommandLine& line = *parsed;
   for (const auto& [name, value] : line.options) FUZZ_CHECK(syntax.options.count(name) == 1);
   for (const auto& flag : line.flags) FUZZ_CHECK(syntax.flags.count(flag) == 1);
   FUZZ_CHECK(line.positionals.size() + line.options.size() + line.flags.size() <= args.size());
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   canonical.push_back("--");
   for (const auto& word : line.positionals) canonical.push_back(word);
   lantaro::ParsedCommandLine again = lantaro::parse_command_line(canonical, syntax);
-  FUZZ_CHECK(again.line.has_value());
-  FUZZ_CHECK(again.line->positionals == line.positionals);
-  FUZZ_CHECK(again.line->options == line.options);
-  FUZZ_CHECK(again.line->flags == line.flags);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(again->positionals == line.positionals);
+  FUZZ_CHECK(again->options == line.options);
+  FUZZ_CHECK(again->flags == line.flags);
   return 0;
 }

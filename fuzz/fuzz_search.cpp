@@ -150,21 +150,21 @@ std::vector<Hit> reference_hits(std::u16string_view text, const SearchRequest& r
   return hits;
 }
 
-void check_form(const lantaro::SearchForm& form, const lantaro::ParsedSearchForm& parsed) {
+void check_form(const lantaro::SearchForm& form, const lantaro::Outcome<SearchRequest>& parsed) {
   std::u16string_view keywords = lantaro::trim_spaces(form.keyword_text);
   if (keywords.empty()) {
-    FUZZ_CHECK(!parsed.request && parsed.refusal == lantaro::Message::EnterKeyword);
+    FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::EnterKeyword);
     return;
   }
   if (form.pattern) {
     // One pattern, never split; refused only by the counts or the pattern's own checks.
-    if (parsed.request) {
-      FUZZ_CHECK(parsed.request->first_keyword == keywords && !parsed.request->two_keywords());
-      FUZZ_CHECK(parsed.request->pattern != nullptr);
+    if (parsed) {
+      FUZZ_CHECK(parsed->first_keyword == keywords && !parsed->two_keywords());
+      FUZZ_CHECK(parsed->pattern != nullptr);
     } else {
-      FUZZ_CHECK(parsed.refusal != lantaro::Message::EnterKeyword);
-      FUZZ_CHECK(!parsed.refusal_text.empty() ||
-                 parsed.refusal == lantaro::Message::CountOutOfRange);
+      FUZZ_CHECK(parsed.refusal() != lantaro::Message::EnterKeyword);
+      FUZZ_CHECK(!parsed.refusal_text().empty() ||
+                 parsed.refusal() == lantaro::Message::CountOutOfRange);
     }
     return;
   }
@@ -175,11 +175,11 @@ void check_form(const lantaro::SearchForm& form, const lantaro::ParsedSearchForm
   const auto left = reference_count(form.left_text);
   const auto right = reference_count(form.right_text);
   if (!n || !left || !right) {
-    FUZZ_CHECK(!parsed.request && parsed.refusal == lantaro::Message::CountOutOfRange);
+    FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::CountOutOfRange);
     return;
   }
-  FUZZ_CHECK(parsed.request.has_value());
-  const SearchRequest& r = *parsed.request;
+  FUZZ_CHECK(parsed.ok());
+  const SearchRequest& r = *parsed;
   FUZZ_CHECK(r.first_keyword == keywords.substr(0, first_end));
   FUZZ_CHECK(r.two_keywords() == two);
   if (two) {
@@ -360,8 +360,8 @@ SearchRequest sliced_request(std::u16string_view text, const SearchRequest& r, s
   form.keyword_text = pattern;
   form.pattern = true;
   form.fold_text = lantaro::kFoldChoiceTexts[static_cast<int>(r.fold)];
-  lantaro::ParsedSearchForm parsed = lantaro::parse_search_form(form);
-  return parsed.request ? *parsed.request : r;
+  const lantaro::Outcome<SearchRequest> parsed = lantaro::parse_search_form(form);
+  return parsed ? *parsed : r;
 }
 
 }  // namespace
@@ -398,10 +398,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.pattern = (options & 4) != 0;
   }
 
-  const lantaro::ParsedSearchForm parsed = lantaro::parse_search_form(form);
+  const lantaro::Outcome<SearchRequest> parsed = lantaro::parse_search_form(form);
   check_form(form, parsed);
-  if (!parsed.request) return 0;
-  const SearchRequest& request = *parsed.request;
+  if (!parsed) return 0;
+  const SearchRequest& request = *parsed;
 
   const std::u16string text = lantaro::decode_document(bytes);
   std::vector<Hit> hits;

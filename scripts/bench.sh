@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks on a large generated library. One run prints every section's table.
 #
-#   bash scripts/bench.sh [section...]        sections: search extraction sort gui (default: all)
+#   bash scripts/bench.sh [section...]        sections: search analysis extraction sort gui
+#                                             (default: all)
 #
 # Environment:
 #   BUILD_DIR   build folder with the bench programs (default: <repo>/build-bench, configured and
@@ -28,7 +29,7 @@ build_dir=${BUILD_DIR:-$root/build-bench}
 data_dir=${BENCH_DATA:-$build_dir/bench-data}
 min_mb=${BENCH_MB:-200}
 corpus_dir=$data_dir/corpus
-SECTIONS=(search extraction sort gui)
+SECTIONS=(search analysis extraction sort gui)
 
 # ---------------------------------------------------------------------------------------------
 # Common helpers
@@ -278,6 +279,55 @@ bench_search() {
   echo "== search in one process ($first MB library): first search, then best of 3 repeats =="
   grep '^phase=' <<<"$out" | awk '{print "  " $0}'
   grep '^peak_rss' <<<"$out" | awk -F= '{printf "  peak memory of the process: %.0f MiB\n", $2 / 1048576}'
+}
+
+# ---------------------------------------------------------------------------------------------
+# Section: analysis (lantaro-cli freq, collocates and clusters against one ripgrep pass on the
+# same libraries as the search section, peak memory)
+# ---------------------------------------------------------------------------------------------
+
+bench_analysis() {
+  ensure_built lantaro-cli
+  command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
+  local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
+  local labels=("freq n=1" "freq n=2" "freq n=4" "collocates 之" "clusters 之")
+  local cli_args=("freq --length 1" "freq --length 2" "freq --length 4"
+    "collocates --keyword 之 --left 5 --right 5" "clusters --keyword 之 --side right --length 2")
+  local targets=(6 25 60 8 4)
+  local mb
+  for mb in ${BENCH_SIZES:-200 1000}; do
+    make_search_library "$mb"
+    local base=$data_dir/search-$mb
+    local size_mb documents
+    size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
+    documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
+    find "$base" -type f -name '*.txt' -print0 | xargs -0 cat >/dev/null
+    local load_before tmp run r
+    load_before=$(cut -d' ' -f1 /proc/loadavg)
+    tmp=$(mktemp -d)
+    for ((run = 0; run < runs; run++)); do
+      run_once rg -c -e 明月 "$base/utf8" >>"$tmp/rg"
+      for r in "${!labels[@]}"; do
+        local args
+        read -r -a args <<<"${cli_args[$r]}"
+        run_once "$cli" --root "$base/run" "${args[@]}" >>"$tmp/cli$r"
+      done
+    done
+    local rg_s
+    rg_s=$(cut -d' ' -f1 "$tmp/rg" | median)
+    echo "== analysis: $size_mb MB GBK in $documents documents, $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs runs; one rg -c 明月 pass over the UTF-8 copy: $rg_s s =="
+    printf '%-16s %9s %8s %8s %11s\n' request lantaro_s "÷rg" target lantaro_MiB
+    for r in "${!labels[@]}"; do
+      local ours ours_kb
+      ours=$(cut -d' ' -f1 "$tmp/cli$r" | median)
+      ours_kb=$(cut -d' ' -f2 "$tmp/cli$r" | median)
+      printf '%-16s %9s %8s %8s %11.0f\n' "${labels[$r]}" "$ours" \
+        "$(awk -v a="$ours" -v b="$rg_s" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
+        "<= ${targets[$r]}" "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')"
+    done
+    rm -rf "$tmp"
+    echo
+  done
 }
 
 # ---------------------------------------------------------------------------------------------

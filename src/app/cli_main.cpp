@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/analysis_commands.h"
 #include "cli/cli_context.h"
 #include "cli/corpus_commands.h"
 #include "cli/export_command.h"
@@ -37,6 +38,13 @@ const std::vector<CommandEntry>& commands() {
       {"export", lantaro::run_export_command,
        "export --txt FILE | --xlsx FILE [--extract MODE [--threads N]] [--keyword TEXT "
        "[--mode TEXT] [--n N] [--left L] [--right R]] [--sort document|left|right] [PATH...]"},
+      {"freq", lantaro::run_freq_command, "freq [--length N] [--min F] [--json] [PATH...]"},
+      {"collocates", lantaro::run_collocates_command,
+       "collocates --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [--length N] "
+       "[--min O] [--sort freq|mi|t|ll|logdice] [--json] [PATH...]"},
+      {"clusters", lantaro::run_clusters_command,
+       "clusters --keyword TEXT [--mode TEXT] [--n N] --side left|right|hit [--length K] "
+       "[--json] [PATH...]"},
   };
   return table;
 }

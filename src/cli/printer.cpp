@@ -206,45 +206,97 @@ void Printer::flush() {
   block_.clear();
 }
 
-void print_table_text(Printer& out, const Table& table) {
+namespace {
+
+// The rows one at a time, each into `cells` (cleared for it).
+template <class Row>
+void print_rows_text(Printer& out, const std::vector<TableColumn>& columns, std::size_t rows,
+                     Row row) {
   std::string line;
-  for (const TableColumn& column : table.columns) {
+  for (const TableColumn& column : columns) {
     if (column.header.empty()) continue;
     if (!line.empty()) line += '\t';
     line += column.header;
   }
   out << line << "\n";
-  for (const std::vector<TableCell>& row : table.rows) {
+  std::vector<TableCell> cells;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::vector<TableCell>& values = row(r, cells);
     line.clear();
     bool first = true;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.columns[c].header.empty()) continue;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].header.empty()) continue;
       if (!first) line += '\t';
       first = false;
-      append_cell(line, row[c], false);
+      append_cell(line, values[c], false);
     }
     out << line << "\n";
   }
 }
 
-void print_table_json(Printer& out, const Table& table) {
+template <class Row>
+void print_rows_json(Printer& out, const std::vector<TableColumn>& columns, std::size_t rows,
+                     Row row) {
   std::string object;
+  std::vector<TableCell> cells;
   out << "[";
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::vector<TableCell>& values = row(r, cells);
     object = r ? ",\n{" : "\n{";
     bool first = true;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.columns[c].key.empty()) continue;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].key.empty()) continue;
       if (!first) object += ',';
       first = false;
       object += '"';
-      object += table.columns[c].key;
+      object += columns[c].key;
       object += "\":";
-      append_cell(object, table.rows[r][c], true);
+      append_cell(object, values[c], true);
     }
     out << object << "}";
   }
   out << "]";
+}
+
+}  // namespace
+
+void print_table_text(Printer& out, const Table& table) {
+  print_rows_text(out, table.columns, table.rows.size(),
+                  [&](std::size_t r, std::vector<TableCell>&) -> const std::vector<TableCell>& {
+                    return table.rows[r];
+                  });
+}
+
+void print_table_json(Printer& out, const Table& table) {
+  print_rows_json(out, table.columns, table.rows.size(),
+                  [&](std::size_t r, std::vector<TableCell>&) -> const std::vector<TableCell>& {
+                    return table.rows[r];
+                  });
+}
+
+namespace {
+const std::vector<TableCell>& source_row(const TableSource& table, std::size_t r,
+                                         std::vector<TableCell>& cells) {
+  cells.clear();
+  table.row(r, cells);
+  return cells;
+}
+}  // namespace
+
+void print_table_text(Printer& out, const TableSource& table) {
+  print_rows_text(
+      out, table.columns, table.rows,
+      [&](std::size_t r, std::vector<TableCell>& cells) -> const std::vector<TableCell>& {
+        return source_row(table, r, cells);
+      });
+}
+
+void print_table_json(Printer& out, const TableSource& table) {
+  print_rows_json(
+      out, table.columns, table.rows,
+      [&](std::size_t r, std::vector<TableCell>& cells) -> const std::vector<TableCell>& {
+        return source_row(table, r, cells);
+      });
 }
 
 void SearchItemPrinter::format(const Document& document, std::span<const ResultItem> items,

@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include "gui/analysis/analysis_controller.h"
 #include "gui/corpus/corpus_controller.h"
 #include "gui/export/export_controller.h"
 #include "gui/extraction/extraction_controller.h"
@@ -30,6 +31,7 @@ MainWindow::MainWindow(RunDirectory run)
   extraction_ = adopt(new ExtractionController(window_, ui_, *retrieval_), window_);
   export_ = adopt(new ExportController(window_, ui_, *retrieval_), window_);
   info_ = adopt(new InfoController(window_, ui_, run_), window_);
+  analysis_ = adopt(new AnalysisController(window_, ui_, session_, *retrieval_), window_);
 }
 
 MainWindow::~MainWindow() { delete window_; }

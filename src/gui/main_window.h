@@ -18,6 +18,7 @@ class RetrievalController;
 class ExtractionController;
 class ExportController;
 class InfoController;
+class AnalysisController;
 
 class MainWindow {
  public:
@@ -39,6 +40,7 @@ class MainWindow {
   ExtractionController* extraction() const { return extraction_; }
   ExportController* exporter() const { return export_; }
   InfoController* info() const { return info_; }
+  AnalysisController* analysis() const { return analysis_; }
 
  private:
   RunDirectory run_;  // controllers keep a reference to it: it must outlive them
@@ -50,6 +52,7 @@ class MainWindow {
   ExtractionController* extraction_ = nullptr;
   ExportController* export_ = nullptr;
   InfoController* info_ = nullptr;
+  AnalysisController* analysis_ = nullptr;
 };
 
 }  // namespace lantaro

@@ -157,4 +157,7 @@ std::tm local_time(std::time_t seconds);
 // search its scratch would otherwise stay resident for the program's life. Changes nothing else.
 void release_free_memory();
 
+// Bytes of physical memory the machine has; 0 when the system does not tell.
+std::uint64_t physical_memory();
+
 }  // namespace lantaro::platform

@@ -288,6 +288,13 @@ void release_free_memory() {
 #endif
 }
 
+std::uint64_t physical_memory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to,
                   std::error_code& ec) {
   std::filesystem::rename(from, to, ec);

@@ -174,6 +174,12 @@ void release_free_memory() {
   HeapCompact(GetProcessHeap(), 0);
 }
 
+std::uint64_t physical_memory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 std::tm local_time(std::time_t seconds) {
   std::tm out{};
   if (localtime_s(&out, &seconds) != 0) out = std::tm{};

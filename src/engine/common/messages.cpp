@@ -25,8 +25,22 @@ std::string_view message_text(Message message) {
     case Message::SaveSucceeded: return "保存成功！";
     case Message::SaveFailed: return "保存失败！";
     case Message::NoResultsToExport: return "当前没有搜索结果供导出！";
+    case Message::StopCaption: return "停止";
+    case Message::SearchStopped: return "检索已停止，结果列表保持不变。";
+    case Message::ExtractionStopped: return "提取已停止，结果列表保持不变。";
     case Message::SpreadsheetAppFailed:
       return "Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。";
+    case Message::FrequencyLengthOutOfRange: return "字词长度必须是1到6之间的整数！";
+    case Message::CollocateLengthOutOfRange: return "搭配词长度必须是1到4之间的整数！";
+    case Message::ClusterLengthOutOfRange: return "词簇长度必须是1到5之间的整数！";
+    case Message::MinimumOutOfRange: return "最低频次必须是正整数！";
+    case Message::NoHitsToAnalyse: return "上次检索没有命中，无可统计！";
+    case Message::TableTooLarge:
+      return "统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！";
+    case Message::NothingCounted: return "当前没有统计结果可导出！";
+    case Message::AnalysisRunning: return "正在统计，请稍候……";
+    case Message::AnalysisStopped: return "统计已停止。";
+    case Message::PlotSaved: return "图片保存成功！";
     case Message::PatternInvalid: return "正则表达式有误";
     case Message::PatternMatchesEmpty:
       return "正则表达式可以匹配空字符串（如 a* 或 "
@@ -48,6 +62,34 @@ std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8) 
   return "语料库文件夹“" + std::string(corpus_folder_utf8) + "”不是文件夹，无法读取语料。";
 }
 
+std::string frequency_summary(std::size_t documents, unsigned long long total,
+                              unsigned long long types, std::size_t shown) {
+  return "共统计" + std::to_string(documents) + "部文献，" + std::to_string(total) + "个位置，" +
+         std::to_string(types) + "种；列出" + std::to_string(shown) + "种";
+}
+
+std::string collocate_summary(unsigned long long hits, unsigned long long window,
+                              unsigned long long total, std::size_t shown) {
+  return "命中" + std::to_string(hits) + "处，窗口内" + std::to_string(window) +
+         "个位置，所检索文献共" + std::to_string(total) + "个位置；列出" + std::to_string(shown) +
+         "个搭配词（双击查看所在语句）";
+}
+
+std::string cluster_summary(unsigned long long hits, unsigned long long counted,
+                            std::size_t shown) {
+  return "命中" + std::to_string(hits) + "处，计入" + std::to_string(counted) + "处；列出" +
+         std::to_string(shown) + "种（双击查看所在语句）";
+}
+
+std::string dispersion_summary(std::size_t documents, unsigned long long hits) {
+  return "共" + std::to_string(hits) + "处命中，分布于" + std::to_string(documents) +
+         "部文献；单击竖线在“单个文献全文”中查看该处";
+}
+
+std::string narrowed_results_status(std::string_view what, std::size_t items) {
+  return "含“" + std::string(what) + "”的检索结果共" + std::to_string(items) + "条";
+}
+
 std::string unreadable_documents_message(const std::vector<std::string>& names) {
   std::string text = "以下文献无法读取，未被搜索：";
   std::size_t shown = names.size() < 10 ? names.size() : 10;
@@ -57,6 +99,10 @@ std::string unreadable_documents_message(const std::vector<std::string>& names) 
   }
   if (names.size() > shown) text += "等" + std::to_string(names.size()) + "部";
   return text;
+}
+
+std::string unreadable_document_message(std::string_view display_name_utf8) {
+  return "以下文献无法读取：" + std::string(display_name_utf8);
 }
 
 std::string found_forms_heading(std::size_t kinds) {
@@ -90,6 +136,27 @@ std::string pattern_error_message(std::size_t position, PatternProblem problem,
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters) {
   return "当前显示的文献：" + std::string(display_name_utf8) + "，共计" +
          std::to_string(characters) + "字";
+}
+
+std::string search_status_message(std::size_t items, std::size_t searched,
+                                  std::size_t hit_documents) {
+  return "符合条件的语句数量为" + std::to_string(items) + "，共搜索了" + std::to_string(searched) +
+         "部文献，" + std::to_string(hit_documents) + "部文献被命中";
+}
+
+std::string search_hits_message(std::size_t hit_documents, std::size_t hits) {
+  return "命中文献总数为" + std::to_string(hit_documents) + "，总计命中次数为" +
+         std::to_string(hits);
+}
+
+std::string worker_stage_message(WorkerStage stage, unsigned thread) {
+  const std::string number = std::to_string(thread);
+  switch (stage) {
+    case WorkerStage::Started: return "成功启动线程" + number;
+    case WorkerStage::Running: return "线程" + number + "正在执行";
+    case WorkerStage::Ended: return "结束线程" + number;
+  }
+  return {};
 }
 
 }  // namespace lantaro

@@ -34,7 +34,21 @@ enum class Message {
   SaveSucceeded,         // 保存成功！
   SaveFailed,            // 保存失败！
   NoResultsToExport,     // 当前没有搜索结果供导出！
+  StopCaption,           // 停止 (the search button while work runs)
+  SearchStopped,         // 检索已停止，结果列表保持不变。
+  ExtractionStopped,     // 提取已停止，结果列表保持不变。
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
+  // Analysis.
+  FrequencyLengthOutOfRange,  // 字词长度必须是1到6之间的整数！
+  CollocateLengthOutOfRange,  // 搭配词长度必须是1到4之间的整数！
+  ClusterLengthOutOfRange,    // 词簇长度必须是1到5之间的整数！
+  MinimumOutOfRange,          // 最低频次必须是正整数！
+  NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
+  TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
+  NothingCounted,   // 当前没有统计结果可导出！
+  AnalysisRunning,  // 正在统计，请稍候……
+  AnalysisStopped,  // 统计已停止。
+  PlotSaved,        // 图片保存成功！
   // Patterns and folding.
   PatternInvalid,       // 正则表达式有误 (pattern_error_message gives the whole text)
   PatternMatchesEmpty,  // 正则表达式可以匹配空字符串……
@@ -69,8 +83,19 @@ std::string_view message_text(Message message);
 std::string replace_document_question(std::string_view display_name_utf8);
 // When the corpus folder's path is taken by something that is not a folder (a file, say).
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
+// The summary lines above the analysis tables.
+std::string frequency_summary(std::size_t documents, unsigned long long total,
+                              unsigned long long types, std::size_t shown);
+std::string collocate_summary(unsigned long long hits, unsigned long long window,
+                              unsigned long long total, std::size_t shown);
+std::string cluster_summary(unsigned long long hits, unsigned long long counted, std::size_t shown);
+std::string dispersion_summary(std::size_t documents, unsigned long long hits);
+// The status line of the result list narrowed to the items with `what` (UTF-8).
+std::string narrowed_results_status(std::string_view what, std::size_t items);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// When the full-text view cannot open a document (no search involved).
+std::string unreadable_document_message(std::string_view display_name_utf8);
 // Above the forms a folded or pattern search found: "检索到N种字形（按命中次数排列）："; below
 // the first of them: "……另有N种".
 std::string found_forms_heading(std::size_t kinds);
@@ -81,5 +106,13 @@ std::string pattern_error_message(std::size_t position, PatternProblem problem,
                                   std::string_view engine_reason_utf8);
 // The status line while the full-text view shows a document: its name and length in characters.
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
+// The two summary lines of a search: "符合条件的语句数量为n，共搜索了d部文献，h部文献被命中" and
+// "命中文献总数为h，总计命中次数为t".
+std::string search_status_message(std::size_t items, std::size_t searched,
+                                  std::size_t hit_documents);
+std::string search_hits_message(std::size_t hit_documents, std::size_t hits);
+// What an extraction worker reports: "成功启动线程n", "线程n正在执行", "结束线程n".
+enum class WorkerStage { Started, Running, Ended };
+std::string worker_stage_message(WorkerStage stage, unsigned thread);
 
 }  // namespace lantaro

@@ -47,16 +47,6 @@ std::size_t malformed_length(std::string_view s, std::size_t i) {
   return k - i;
 }
 
-void append_utf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 bool is_space(char16_t c) { return c == u' ' || c == u'\u3000'; }
 bool is_blank(char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\t'; }
 
@@ -69,6 +59,16 @@ std::u16string_view trim_if(std::u16string_view text, Pred pred) {
 }
 
 }  // namespace
+
+void append_utf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;

@@ -40,8 +40,9 @@ const Entry* find_entry(const Entry (&entries)[N], char32_t c) {
 
 bool is_han(char32_t c) {
   const CodeRange* end = std::end(kHanRanges);
-  const CodeRange* range = std::upper_bound(
-      std::begin(kHanRanges), end, c, [](char32_t key, const CodeRange& r) { return key < r.first; });
+  const CodeRange* range =
+      std::upper_bound(std::begin(kHanRanges), end, c,
+                       [](char32_t key, const CodeRange& r) { return key < r.first; });
   return range != std::begin(kHanRanges) && c <= (range - 1)->last;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/common/natural_order.h"
 #include "engine/common/text.h"
+#include "engine/common/workers.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -292,26 +293,13 @@ LibraryTree scan_library(const fs::path& corpus_folder) {
     // order afterwards: a scan mostly waits on the system, and a command line search on the scan.
     std::vector<LibraryTree> parts(directories.size(), LibraryTree(corpus_folder));
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
-        scan_into(parts[i], insides[i], kNoParent);
-      }
-    };
-    std::exception_ptr failed;
-    {
-      std::jthread helper;
-      if (parts.size() > 1 && std::thread::hardware_concurrency() > 1)
-        helper = std::jthread([&] {
-          try {
-            work();
-          } catch (...) {
-            failed = std::current_exception();
-            next.store(parts.size());
-          }
-        });
-      work();
-    }
-    if (failed) std::rethrow_exception(failed);
+    run_workers(worker_count(std::min(2u, std::thread::hardware_concurrency()), parts.size()),
+                [&](unsigned) {
+                  for (std::size_t i;
+                       (i = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
+                    scan_into(parts[i], insides[i], kNoParent);
+                  }
+                });
     std::size_t count = items.size() + documents.size();
     for (const LibraryTree& part : parts) count += part.size();
     tree.reserve(count);
@@ -328,6 +316,35 @@ void tick_subtree(const LibraryTree& tree, std::vector<unsigned char>& ticks, st
   if (index >= tree.size() || ticks.size() < tree.size()) return;
   std::fill(ticks.begin() + static_cast<std::ptrdiff_t>(index),
             ticks.begin() + static_cast<std::ptrdiff_t>(tree[index].end), state ? 1 : 0);
+}
+
+std::vector<TickState> tick_states(const LibraryTree& tree,
+                                   const std::vector<unsigned char>& ticks) {
+  const std::size_t n = std::min(tree.size(), ticks.size());
+  std::vector<std::size_t> documents(n, 0), ticked(n, 0);
+  std::vector<TickState> states(n, TickState::Unticked);
+  // Pre-order: every item comes after its parent, so walking backwards finishes the children of
+  // an item before the item itself.
+  for (std::size_t i = n; i-- > 0;) {
+    const LibraryItem& item = tree[i];
+    if (!item.is_directory) {
+      documents[i] = 1;
+      ticked[i] = ticks[i] ? 1 : 0;
+    }
+    // A directory with documents below shows theirs; anything else its own tick.
+    if (documents[i] == 0) {
+      states[i] = ticks[i] ? TickState::Ticked : TickState::Unticked;
+    } else {
+      states[i] = ticked[i] == 0              ? TickState::Unticked
+                  : ticked[i] == documents[i] ? TickState::Ticked
+                                              : TickState::Partly;
+    }
+    if (item.parent != kNoParent) {
+      documents[item.parent] += documents[i];
+      ticked[item.parent] += ticked[i];
+    }
+  }
+  return states;
 }
 
 std::vector<Document> ticked_documents(const LibraryTree& tree,

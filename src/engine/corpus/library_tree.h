@@ -95,6 +95,14 @@ bool has_txt_extension(std::string_view file_name_utf8);
 // Sets `state` on an item and on every item below it; `ticks` has one entry per item.
 void tick_subtree(const LibraryTree& tree, std::vector<unsigned char>& ticks, std::size_t index,
                   bool state);
+// How a tree shows an item's tick: a directory with documents below it shows theirs (all ticked,
+// some, none); a document, or a directory without documents below, its own.
+enum class TickState { Unticked, Partly, Ticked };
+// Every item's state, in one pass from the bottom up. The ticks themselves stay as set: a search's
+// checks still tell a ticked folder whose documents were all unticked from nothing ticked.
+std::vector<TickState> tick_states(const LibraryTree& tree,
+                                   const std::vector<unsigned char>& ticks);
+
 // The ticked documents in tree order.
 std::vector<Document> ticked_documents(const LibraryTree& tree,
                                        const std::vector<unsigned char>& ticks);

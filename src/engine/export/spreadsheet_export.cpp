@@ -107,7 +107,8 @@ std::vector<CellValue> result_sheet_row(const ResultList& results, std::size_t i
 SpreadsheetExportResult export_to_spreadsheet(Spreadsheet& spreadsheet, const ResultList& results,
                                               const std::vector<HitGridRow>& hit_grid,
                                               const SpreadsheetProgressCallback& progress) {
-  if (results.empty()) return {Message::NoResultsToExport, false};
+  // An empty list beside a search's grid (an extraction that found nothing) is still written.
+  if (results.empty() && hit_grid.empty()) return {Message::NoResultsToExport, false};
   ProgressReporter reporter(progress, results.size() + hit_grid.size() + 2);
 
   if (!spreadsheet.create_application()) {

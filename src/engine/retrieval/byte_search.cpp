@@ -326,7 +326,7 @@ RunBytes run_bytes(const ChoiceRun& run) {
   return bytes;
 }
 
-BytePrefilter choose_prefilter(const std::vector<ChoiceRun>& runs) {
+PrefilterRuns choose_prefilter(const std::vector<ChoiceRun>& runs) {
   std::vector<RunBytes> candidates;
   for (const ChoiceRun& run : runs)
     if (RunBytes bytes = run_bytes(run); bytes.usable()) candidates.push_back(std::move(bytes));
@@ -335,7 +335,7 @@ BytePrefilter choose_prefilter(const std::vector<ChoiceRun>& runs) {
     if (a.characters != b.characters) return a.characters > b.characters;
     return a.gbk.size() < b.gbk.size();
   });
-  BytePrefilter prefilter;
+  PrefilterRuns prefilter;
   if (!candidates.empty()) prefilter.anchor = std::move(candidates[0]);
   if (candidates.size() > 1) prefilter.other = std::move(candidates[1]);
   return prefilter;

@@ -62,10 +62,10 @@ RunBytes run_bytes(const ChoiceRun& run);
 
 // The anchor (the lines that can hold a hit hold it) and another run every document with a hit
 // holds, chosen among the runs a matcher requires; either may be unusable.
-struct BytePrefilter {
+struct PrefilterRuns {
   RunBytes anchor, other;
 };
-BytePrefilter choose_prefilter(const std::vector<ChoiceRun>& runs);
+PrefilterRuns choose_prefilter(const std::vector<ChoiceRun>& runs);
 
 // Whether the GB18030 decoder turns any byte sequence other than the character's own encoding
 // into `code_point` (U+FFFD, for one, comes from every malformed byte).

@@ -1,6 +1,7 @@
 #include "engine/retrieval/matcher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/common/text.h"
 #include "engine/common/unicode_data.h"
@@ -57,6 +58,12 @@ class ForwardCache {
   std::size_t second_pos_ = npos, second_length_ = 0;
   bool second_done_ = false;
 };
+
+// The usable runs of a prefilter; a run that is not usable is no anchor.
+BytePrefilter prefilter_of(const PrefilterRuns& runs) {
+  if (!runs.anchor.usable()) return {};
+  return {&runs.anchor, runs.other.usable() ? &runs.other : nullptr};
+}
 
 }  // namespace
 
@@ -147,31 +154,27 @@ ChoiceRun KeywordFinder::choices() const {
   return run;
 }
 
-Matcher::Matcher(const SearchRequest& request)
+LiteralMatcher::LiteralMatcher(const SearchRequest& request)
     : request_(request),
-      first_(request.pattern ? std::u16string_view() : std::u16string_view(request.first_keyword),
-             forms_of(request.fold)),
+      first_(request.first_keyword, forms_of(request.fold)),
       second_(request.second_keyword, forms_of(request.fold)) {
   // A keyword holding a line break can never lie within one line.
-  unmatchable_ =
-      !request.pattern && (request.first_keyword.empty() || has_line_break(request.first_keyword) ||
-                           has_line_break(request.second_keyword));
+  unmatchable_ = request.first_keyword.empty() || has_line_break(request.first_keyword) ||
+                 has_line_break(request.second_keyword);
+  bytes_ = choose_prefilter(required_runs());
 }
 
-std::vector<ChoiceRun> Matcher::required_runs() const {
-  if (request_.pattern) return request_.pattern->required_runs();
+std::vector<ChoiceRun> LiteralMatcher::required_runs() const {
   if (unmatchable_) return {};
   std::vector<ChoiceRun> runs{first_.choices()};
   if (request_.two_keywords()) runs.push_back(second_.choices());
   return runs;
 }
 
-void Matcher::find_hits(std::u16string_view text, std::vector<Hit>& hits) const {
+BytePrefilter LiteralMatcher::prefilter() const { return prefilter_of(bytes_); }
+
+void LiteralMatcher::find(std::u16string_view text, std::vector<Hit>& hits) const {
   hits.clear();
-  if (request_.pattern) {
-    find_pattern_hits(text, hits);
-    return;
-  }
   if (unmatchable_) return;
   if (!request_.two_keywords()) {
     std::size_t length = 0;
@@ -183,19 +186,7 @@ void Matcher::find_hits(std::u16string_view text, std::vector<Hit>& hits) const 
   find_pairs(text, hits);
 }
 
-void Matcher::find_pattern_hits(std::u16string_view text, std::vector<Hit>& hits) const {
-  for (std::size_t line_start = 0; line_start <= text.size();) {
-    const std::size_t line_end = scan::find_line_break(text, line_start);
-    const std::u16string_view line = text.substr(line_start, line_end - line_start);
-    std::size_t start = 0, end = 0;
-    for (std::size_t from = 0; request_.pattern->find(line, from, start, end); from = end)
-      hits.push_back({line_start + start, end - start});
-    if (line_end == text.size()) break;
-    line_start = line_end + 1;
-  }
-}
-
-void Matcher::find_pairs(std::u16string_view text, std::vector<Hit>& hits) const {
+void LiteralMatcher::find_pairs(std::u16string_view text, std::vector<Hit>& hits) const {
   ForwardCache ahead(text, second_);
   const std::size_t n = request_.n;
   std::size_t first_length = 0;
@@ -233,6 +224,29 @@ void Matcher::find_pairs(std::u16string_view text, std::vector<Hit>& hits) const
   }
 }
 
+PatternMatcher::PatternMatcher(std::shared_ptr<const Pattern> pattern)
+    : pattern_(std::move(pattern)), bytes_(choose_prefilter(pattern_->required_runs())) {}
+
+BytePrefilter PatternMatcher::prefilter() const { return prefilter_of(bytes_); }
+
+void PatternMatcher::find(std::u16string_view text, std::vector<Hit>& hits) const {
+  hits.clear();
+  for (std::size_t line_start = 0; line_start <= text.size();) {
+    const std::size_t line_end = scan::find_line_break(text, line_start);
+    const std::u16string_view line = text.substr(line_start, line_end - line_start);
+    std::size_t start = 0, end = 0;
+    for (std::size_t from = 0; pattern_->find(line, from, start, end); from = end)
+      hits.push_back({line_start + start, end - start});
+    if (line_end == text.size()) break;
+    line_start = line_end + 1;
+  }
+}
+
+std::unique_ptr<Matcher> make_matcher(const SearchRequest& request) {
+  if (request.pattern) return std::make_unique<PatternMatcher>(request.pattern);
+  return std::make_unique<LiteralMatcher>(request);
+}
+
 std::vector<Hit> find_hits(std::u16string_view text, const SearchRequest& request) {
   std::vector<Hit> hits;
   find_hits(text, request, hits);
@@ -240,7 +254,7 @@ std::vector<Hit> find_hits(std::u16string_view text, const SearchRequest& reques
 }
 
 void find_hits(std::u16string_view text, const SearchRequest& request, std::vector<Hit>& hits) {
-  Matcher(request).find_hits(text, hits);
+  make_matcher(request)->find(text, hits);
 }
 
 }  // namespace lantaro

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/retrieval/byte_search.h"
 #include "engine/retrieval/pattern.h"
 #include "engine/retrieval/search_request.h"
 
@@ -20,6 +21,11 @@ struct Hit {
   std::size_t length = 0;
   friend bool operator==(const Hit&, const Hit&) = default;
 };
+
+// All hits of the request in the text, in text order. Throws PatternLimitReached.
+std::vector<Hit> find_hits(std::u16string_view text, const SearchRequest& request);
+// The same into `hits` (cleared first).
+void find_hits(std::u16string_view text, const SearchRequest& request, std::vector<Hit>& hits);
 
 // The forms a character also matches at `level` (none at FoldLevel::None: an empty function).
 FormsOf forms_of(FoldLevel level);
@@ -44,27 +50,56 @@ class KeywordFinder {
   std::size_t min_length_ = 0;
 };
 
-// A request made ready for matching once, for any number of texts and threads.
+// Bytes the search looks for before it decodes anything: only the lines holding one of the
+// anchor's needles can hold a hit (every hit holds one, and no other bytes decode to them), and a
+// document without the other's needles holds none. No anchor: documents are decoded whole.
+struct BytePrefilter {
+  const RunBytes* anchor = nullptr;
+  const RunBytes* other = nullptr;
+};
+
+// What the search asks of a document's text: its hits, and the bytes worth looking for first.
 class Matcher {
  public:
-  explicit Matcher(const SearchRequest& request);
-  // All hits in the text, in text order, into `hits` (cleared first). Throws PatternLimitReached.
-  void find_hits(std::u16string_view text, std::vector<Hit>& hits) const;
-  // Runs of characters every hit, or (for two keywords) every document with a hit, holds.
-  std::vector<ChoiceRun> required_runs() const;
+  virtual ~Matcher() = default;
+  // All hits in the text, in text order, into `hits` (cleared first). A hit never crosses a line
+  // break, so a line can be matched on its own. Throws PatternLimitReached.
+  virtual void find(std::u16string_view text, std::vector<Hit>& hits) const = 0;
+  // Valid as long as the matcher is.
+  virtual BytePrefilter prefilter() const = 0;
+};
+
+// The one- or two-keyword rules above, each keyword folded at the request's level.
+class LiteralMatcher final : public Matcher {
+ public:
+  explicit LiteralMatcher(const SearchRequest& request);
+  void find(std::u16string_view text, std::vector<Hit>& hits) const override;
+  BytePrefilter prefilter() const override;
 
  private:
-  void find_pattern_hits(std::u16string_view text, std::vector<Hit>& hits) const;
   void find_pairs(std::u16string_view text, std::vector<Hit>& hits) const;
+  // Runs of characters every hit, or (for two keywords) every document with a hit, holds.
+  std::vector<ChoiceRun> required_runs() const;
 
   SearchRequest request_;
   KeywordFinder first_, second_;
   bool unmatchable_ = false;  // a keyword holds a line break
+  PrefilterRuns bytes_;
 };
 
-// All hits of the request in the text, in text order.
-std::vector<Hit> find_hits(std::u16string_view text, const SearchRequest& request);
-// The same into `hits` (cleared first).
-void find_hits(std::u16string_view text, const SearchRequest& request, std::vector<Hit>& hits);
+// A request's compiled pattern, matched line by line.
+class PatternMatcher final : public Matcher {
+ public:
+  explicit PatternMatcher(std::shared_ptr<const Pattern> pattern);
+  void find(std::u16string_view text, std::vector<Hit>& hits) const override;
+  BytePrefilter prefilter() const override;
+
+ private:
+  std::shared_ptr<const Pattern> pattern_;
+  PrefilterRuns bytes_;
+};
+
+// The matcher a request asks for.
+std::unique_ptr<Matcher> make_matcher(const SearchRequest& request);
 
 }  // namespace lantaro

@@ -258,115 +258,156 @@ std::vector<ChoiceRun> required_runs(std::u16string_view s) {
   return runs;
 }
 
-bool fold_pattern(std::u16string_view s, const FormsOf& forms, std::u16string& out) {
-  out.clear();
-  const auto with_forms = [&](char32_t c) {
-    append_code_point(out, c);
-    for (char32_t f : forms(c)) append_code_point(out, f);
-  };
-  const auto as_class = [&](char32_t c) {
-    out += u'[';
+namespace {
+
+// Writes a pattern with each literal character that has forms as a class of them, piece by piece.
+class PatternFolder {
+ public:
+  PatternFolder(std::u16string_view s, const FormsOf& forms, std::u16string& out)
+      : s_(s), forms_(forms), out_(out) {}
+  bool run();
+
+ private:
+  void with_forms(char32_t c) {
+    append_code_point(out_, c);
+    for (char32_t f : forms_(c)) append_code_point(out_, f);
+  }
+  void as_class(char32_t c) {
+    out_ += u'[';
     with_forms(c);
-    out += u']';
-  };
-  bool quoted = false;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t units = 1;
-    if (quoted) {
-      if (s.substr(i, 2) == u"\\E") {
-        quoted = false;
-        out += u"\\E";
-        i += 2;
-        continue;
-      }
-      const char32_t c = code_point_at(s, i, units);
-      if (forms(c).empty()) {
-        out += s.substr(i, units);
-      } else {
-        out += u"\\E";
-        as_class(c);
-        out += u"\\Q";
-      }
-      i += units;
+    out_ += u']';
+  }
+  // Each writes the piece at `i` and returns the position after it.
+  std::size_t quoted_at(std::size_t i);
+  std::size_t escape_at(std::size_t i);
+  std::size_t class_at(std::size_t i, std::size_t end);
+  std::size_t class_member_at(std::size_t k, std::size_t last);
+  std::size_t element_end(std::size_t k) const;
+
+  std::u16string_view s_;
+  const FormsOf& forms_;
+  std::u16string& out_;
+  bool quoted_ = false;  // inside \Q…\E
+};
+
+bool PatternFolder::run() {
+  out_.clear();
+  for (std::size_t i = 0; i < s_.size();) {
+    if (quoted_) {
+      i = quoted_at(i);
       continue;
     }
-    const char16_t ch = s[i];
+    const char16_t ch = s_[i];
     if (ch == u'\\') {
-      if (s.substr(i, 2) == u"\\Q") {
-        quoted = true;
-        out += u"\\Q";
-        i += 2;
-        continue;
-      }
-      const std::size_t end = escape_end(s, i);
-      const auto c = escaped_literal(s, i, end);
-      if (c && !forms(*c).empty())
-        as_class(*c);
-      else
-        out += s.substr(i, end - i);
-      i = end;
+      i = escape_at(i);
       continue;
     }
-    if (ch == u'(' && s.substr(i, 3) == u"(?#") {
-      const std::size_t end = past(s, i, u')');
-      out += s.substr(i, end - i);
+    if (ch == u'(' && s_.substr(i, 3) == u"(?#") {
+      const std::size_t end = past(s_, i, u')');
+      out_ += s_.substr(i, end - i);
       i = end;
       continue;
     }
     if (ch == u'[') {
-      const ClassScan scan = scan_class(s, i);
+      const ClassScan scan = scan_class(s_, i);
       if (scan.end == npos) return false;
-      // Each member character gains its forms; the ends of a range stay as they are.
-      std::size_t k = i + 1;
-      out += u'[';
-      if (s[k] == u'^') out += s[k++];
-      while (k < scan.end - 1) {
-        if (s[k] == u'[' && k + 1 < s.size() &&
-            (s[k + 1] == u':' || s[k + 1] == u'.' || s[k + 1] == u'=')) {
-          const std::size_t close = s.find(std::u16string{s[k + 1], u']'}, k + 2) + 2;
-          out += s.substr(k, close - k);
-          k = close;
-          continue;
-        }
-        const std::size_t element_end = s[k] == u'\\' ? escape_end(s, k) : k + [&] {
-          std::size_t n = 1;
-          code_point_at(s, k, n);
-          return n;
-        }();
-        if (s.substr(element_end, 1) == u"-" && element_end + 1 < scan.end - 1) {
-          std::size_t last = element_end + 1;
-          last = s[last] == u'\\' ? escape_end(s, last) : last + [&] {
-            std::size_t n = 1;
-            code_point_at(s, last, n);
-            return n;
-          }();
-          out += s.substr(k, last - k);
-          k = last;
-          continue;
-        }
-        std::optional<char32_t> c;
-        if (s[k] == u'\\')
-          c = escaped_literal(s, k, element_end);
-        else
-          c = code_point_at(s, k, units);
-        if (c && !forms(*c).empty())
-          with_forms(*c);
-        else
-          out += s.substr(k, element_end - k);
-        k = element_end;
-      }
-      out += u']';
-      i = scan.end;
+      i = class_at(i, scan.end);
       continue;
     }
-    const char32_t c = code_point_at(s, i, units);
-    if (forms(c).empty())
-      out += s.substr(i, units);
+    std::size_t units = 1;
+    const char32_t c = code_point_at(s_, i, units);
+    if (forms_(c).empty())
+      out_ += s_.substr(i, units);
     else
       as_class(c);
     i += units;
   }
   return true;
+}
+
+std::size_t PatternFolder::quoted_at(std::size_t i) {
+  if (s_.substr(i, 2) == u"\\E") {
+    quoted_ = false;
+    out_ += u"\\E";
+    return i + 2;
+  }
+  std::size_t units = 1;
+  const char32_t c = code_point_at(s_, i, units);
+  if (forms_(c).empty()) {
+    out_ += s_.substr(i, units);
+  } else {
+    out_ += u"\\E";
+    as_class(c);
+    out_ += u"\\Q";
+  }
+  return i + units;
+}
+
+std::size_t PatternFolder::escape_at(std::size_t i) {
+  if (s_.substr(i, 2) == u"\\Q") {
+    quoted_ = true;
+    out_ += u"\\Q";
+    return i + 2;
+  }
+  const std::size_t end = escape_end(s_, i);
+  const auto c = escaped_literal(s_, i, end);
+  if (c && !forms_(*c).empty())
+    as_class(*c);
+  else
+    out_ += s_.substr(i, end - i);
+  return end;
+}
+
+// Each member character gains its forms; the ends of a range stay as they are. `end` is just past
+// the class's closing bracket.
+std::size_t PatternFolder::class_at(std::size_t i, std::size_t end) {
+  std::size_t k = i + 1;
+  out_ += u'[';
+  if (s_[k] == u'^') out_ += s_[k++];
+  while (k < end - 1) k = class_member_at(k, end - 1);
+  out_ += u']';
+  return end;
+}
+
+// `last`: the class's closing bracket.
+std::size_t PatternFolder::class_member_at(std::size_t k, std::size_t last) {
+  if (s_[k] == u'[' && k + 1 < s_.size() &&
+      (s_[k + 1] == u':' || s_[k + 1] == u'.' || s_[k + 1] == u'=')) {
+    const std::size_t close = s_.find(std::u16string{s_[k + 1], u']'}, k + 2) + 2;
+    out_ += s_.substr(k, close - k);
+    return close;
+  }
+  const std::size_t end = element_end(k);
+  if (s_.substr(end, 1) == u"-" && end + 1 < last) {
+    const std::size_t range_end = element_end(end + 1);
+    out_ += s_.substr(k, range_end - k);
+    return range_end;
+  }
+  std::optional<char32_t> c;
+  if (s_[k] == u'\\') {
+    c = escaped_literal(s_, k, end);
+  } else {
+    std::size_t units = 1;
+    c = code_point_at(s_, k, units);
+  }
+  if (c && !forms_(*c).empty())
+    with_forms(*c);
+  else
+    out_ += s_.substr(k, end - k);
+  return end;
+}
+
+std::size_t PatternFolder::element_end(std::size_t k) const {
+  if (s_[k] == u'\\') return escape_end(s_, k);
+  std::size_t units = 1;
+  code_point_at(s_, k, units);
+  return k + units;
+}
+
+}  // namespace
+
+bool fold_pattern(std::u16string_view s, const FormsOf& forms, std::u16string& out) {
+  return PatternFolder(s, forms, out).run();
 }
 
 struct Pattern::Engine {

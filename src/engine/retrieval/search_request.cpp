@@ -1,5 +1,7 @@
 #include "engine/retrieval/search_request.h"
 
+#include <string>
+
 #include "engine/common/text.h"
 #include "engine/retrieval/matcher.h"
 #include "engine/retrieval/pattern.h"
@@ -24,6 +26,12 @@ std::optional<std::size_t> parse_count(std::u16string_view text) {
 }
 
 }  // namespace
+
+std::u16string count_text(std::size_t count) {
+  std::u16string text;
+  for (char digit : std::to_string(count)) text += static_cast<char16_t>(digit);
+  return text;
+}
 
 std::optional<FoldLevel> fold_level_from_name(std::u16string_view name) {
   name = trim_blanks(name);
@@ -51,13 +59,9 @@ CombinationMode combination_mode_from_text(std::u16string_view text) {
                                                    : CombinationMode::ExactGap;
 }
 
-ParsedSearchForm parse_search_form(const SearchForm& form) {
-  ParsedSearchForm parsed;
+Outcome<SearchRequest> parse_search_form(const SearchForm& form) {
   std::u16string_view keywords = trim_spaces(form.keyword_text);
-  if (keywords.empty()) {
-    parsed.refusal = Message::EnterKeyword;
-    return parsed;
-  }
+  if (keywords.empty()) return Message::EnterKeyword;
 
   SearchRequest request;
   if (form.pattern) {
@@ -74,30 +78,20 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   auto left = parse_count(form.left_text);
   auto right = parse_count(form.right_text);
   std::optional<std::size_t> n = request.two_keywords() ? parse_count(form.n_text) : std::size_t{0};
-  if (!left || !right || !n) {
-    parsed.refusal = Message::CountOutOfRange;
-    return parsed;
-  }
+  if (!left || !right || !n) return Message::CountOutOfRange;
   request.n = *n;
   request.left = *left;
   request.right = *right;
   const std::optional<FoldLevel> fold = fold_level_from_name(form.fold_text);
-  if (!fold) {
-    parsed.refusal = Message::UnknownFoldLevel;
-    return parsed;
-  }
+  if (!fold) return Message::UnknownFoldLevel;
   request.fold = *fold;
   if (form.pattern) {
     auto compiled = Pattern::compile(request.first_keyword, forms_of(request.fold));
-    if (auto* refusal = std::get_if<PatternRefusal>(&compiled)) {
-      parsed.refusal = refusal->message;
-      parsed.refusal_text = std::move(refusal->text);
-      return parsed;
-    }
+    if (auto* refusal = std::get_if<PatternRefusal>(&compiled))
+      return {refusal->message, std::move(refusal->text)};
     request.pattern = std::get<std::shared_ptr<const Pattern>>(std::move(compiled));
   }
-  parsed.request = std::move(request);
-  return parsed;
+  return request;
 }
 
 }  // namespace lantaro

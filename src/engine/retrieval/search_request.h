@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/common/messages.h"
+#include "engine/common/outcome.h"
 
 namespace lantaro {
 
@@ -36,13 +37,20 @@ inline constexpr std::size_t kMaxCount = 100000;
 
 CombinationMode combination_mode_from_text(std::u16string_view text);
 
+// The counts the search bar starts with; a request made in code shows as many characters.
+inline constexpr std::size_t kInitialGap = 2;
+inline constexpr std::size_t kInitialLeft = 20;
+inline constexpr std::size_t kInitialRight = 20;
+// A count as its box shows it.
+std::u16string count_text(std::size_t count);
+
 // The texts of the search bar's boxes as the user left them.
 struct SearchForm {
   std::u16string keyword_text;
   std::u16string mode_text = std::u16string(kExactGapModeText);
-  std::u16string n_text = u"2";
-  std::u16string left_text = u"20";
-  std::u16string right_text = u"20";
+  std::u16string n_text = count_text(kInitialGap);
+  std::u16string left_text = count_text(kInitialLeft);
+  std::u16string right_text = count_text(kInitialRight);
   std::u16string fold_text;  // a fold level's name or its choice in the window; empty: none
   bool pattern = false;      // the keyword text is one regular expression
 };
@@ -51,9 +59,9 @@ struct SearchRequest {
   std::u16string first_keyword;
   std::u16string second_keyword;  // empty: a single-keyword search
   CombinationMode mode = CombinationMode::ExactGap;
-  std::size_t n = 0;       // only for two keywords
-  std::size_t left = 20;   // characters shown before a hit
-  std::size_t right = 20;  // characters shown after a hit
+  std::size_t n = 0;                  // only for two keywords
+  std::size_t left = kInitialLeft;    // characters shown before a hit
+  std::size_t right = kInitialRight;  // characters shown after a hit
   FoldLevel fold = FoldLevel::None;
   // A pattern search: first_keyword is the pattern as typed, compiled here once for every worker
   // (with its Han characters folded at `fold`).
@@ -66,15 +74,9 @@ struct SearchRequest {
   friend bool operator==(const SearchRequest& a, const SearchRequest& b);
 };
 
-struct ParsedSearchForm {
-  std::optional<SearchRequest> request;
-  Message refusal = Message::EnterKeyword;  // meaningful only without a request
-  std::string refusal_text;                 // UTF-8; where it says more than the refusal's own text
-};
-
 // The keyword check, then the numbers, then the fold level's name ("通查方式只能是……"), then the
-// pattern's (the tick checks come first and are the
-// caller's). A pattern is neither split at spaces nor given a second keyword.
-ParsedSearchForm parse_search_form(const SearchForm& form);
+// pattern's, whose refusal text says what is wrong and where (the tick checks come first and are
+// the caller's). A pattern is neither split at spaces nor given a second keyword.
+Outcome<SearchRequest> parse_search_form(const SearchForm& form);
 
 }  // namespace lantaro

@@ -28,6 +28,7 @@ Session::~Session() = default;
 void Session::rescan() {
   library_ = scan_library(run_.corpus_path());
   ticks_.assign(library_.size(), 0);
+  tick_states_ = tick_states(library_, ticks_);
 }
 
 void Session::rescan_keeping_ticks() {
@@ -38,10 +39,19 @@ void Session::rescan_keeping_ticks() {
   rescan();
   for (std::size_t i = 0; i < library_.size() && !ticked.empty(); ++i)
     if (ticked.count(library_[i].relative_path)) ticks_[i] = 1;
+  // A folder that was ticked and gained a document shows partly ticked now.
+  tick_states_ = tick_states(library_, ticks_);
 }
 
 void Session::set_ticked(std::size_t item, bool ticked) {
-  if (item < library_.size()) tick_subtree(library_, ticks_, item, ticked);
+  if (item >= library_.size()) return;
+  tick_subtree(library_, ticks_, item, ticked);
+  tick_states_ = tick_states(library_, ticks_);
+}
+
+void Session::set_all_ticked(bool ticked) {
+  std::fill(ticks_.begin(), ticks_.end(), ticked ? 1 : 0);
+  tick_states_ = tick_states(library_, ticks_);
 }
 
 std::optional<std::vector<unsigned char>> Session::ticks_for_paths(
@@ -74,9 +84,9 @@ Outcome<SearchPlan> Session::plan_search(const std::vector<unsigned char>& ticks
                                          const SearchForm& form) const {
   Outcome<std::vector<Document>> documents = ticked(ticks);
   if (!documents) return documents.refusal();
-  ParsedSearchForm parsed = parse_search_form(form);
-  if (!parsed.request) return {parsed.refusal, std::move(parsed.refusal_text)};
-  return SearchPlan{std::move(*documents), std::move(*parsed.request)};
+  Outcome<SearchRequest> request = parse_search_form(form);
+  if (!request) return {request.refusal(), request.refusal_text()};
+  return SearchPlan{std::move(*documents), std::move(*request)};
 }
 
 SearchResults Session::run_search(SearchPlan plan, const SearchOptions& options) {
@@ -84,7 +94,8 @@ SearchResults Session::run_search(SearchPlan plan, const SearchOptions& options)
 }
 
 const SearchResults& Session::accept_search(SearchResults results) {
-  last_ = std::make_unique<SearchResults>(std::move(results));
+  aside_.reset();
+  last_ = std::make_shared<const SearchResults>(std::move(results));
   sentences_.reset();
   shown_replaced();
   return *last_;
@@ -113,22 +124,53 @@ void Session::shown_replaced() {
 }
 
 bool Session::sort_shown(ResultOrder order) {
-  const ResultList& list = found();
-  if (order != ResultOrder::Document && list.kind != ResultKind::Search) return false;
-  if (order == order_) return true;
-  sorted_.reset();
-  if (order != ResultOrder::Document) {
-    sorted_ = list;  // the texts and span buffers are shared; documents and items are copied
-    apply_result_order(*sorted_, result_order(list, order));
-  }
+  if (order != ResultOrder::Document && found().kind != ResultKind::Search) return false;
+  if (std::optional<SortJob> job = sort_job(order)) return accept_sort(*job, sorted_items(*job));
+  if (order == ResultOrder::Document) sorted_.reset();
   order_ = order;
   return true;
+}
+
+std::optional<SortJob> Session::sort_job(ResultOrder order) const {
+  // Extracted sentences have no hit to sort by; the order found needs no sorting.
+  if (sentences_ || !last_ || order == ResultOrder::Document || order == order_) return {};
+  return SortJob{last_, order, generation_};
+}
+
+bool Session::accept_sort(const SortJob& job, ResultList sorted) {
+  if (job.generation != generation_ || job.search != last_) return false;
+  sorted_ = std::move(sorted);
+  order_ = job.order;
+  return true;
+}
+
+ResultList sorted_items(const SortJob& job) {
+  ResultList sorted = job.search->list;  // documents and items copied, texts and spans shared
+  apply_result_order(sorted, result_order(job.search->list, job.order));
+  return sorted;
 }
 
 void Session::clear_search() {
   last_.reset();
   sentences_.reset();
+  aside_.reset();
   shown_replaced();
+}
+
+void Session::set_search_aside() {
+  Aside aside{std::move(last_), std::move(sentences_), std::move(sorted_), order_};
+  clear_search();
+  aside_ = std::move(aside);
+}
+
+void Session::restore_search() {
+  if (!aside_) return;
+  Aside aside = std::move(*aside_);
+  clear_search();
+  last_ = std::move(aside.last);
+  sentences_ = std::move(aside.sentences);
+  sorted_ = std::move(aside.sorted);
+  order_ = aside.order;
 }
 
 const ResultList& Session::shown() const { return sorted_ ? *sorted_ : found(); }
@@ -165,14 +207,20 @@ void Session::show_sentences(ResultList sentences) {
   shown_replaced();
 }
 
+bool Session::has_search_results() const {
+  // Sentences extracted from named documents count too (a command line run without a search).
+  return !shown().empty() || (last_ && last_->hit_documents() > 0);
+}
+
 Outcome<std::u16string> Session::export_text() const {
-  if (shown().empty()) return Message::NoResultsToExtract;
+  if (!has_search_results()) return Message::NoResultsToExtract;
   return result_text(shown());
 }
 
 Message Session::save_text(const std::filesystem::path& target) const {
   Outcome<std::u16string> text = export_text();
   if (!text) return text.refusal();
+  if (text->empty()) return Message::NothingToSave;
   return save_text_file(target, *text);
 }
 
@@ -184,7 +232,7 @@ SpreadsheetExportResult Session::export_workbook(
 }
 
 Outcome<WorkbookContent> Session::workbook_content() const {
-  if (shown().empty()) return Message::NoResultsToExport;
+  if (!has_search_results()) return Message::NoResultsToExport;
   WorkbookContent content{shown(), {}};
   if (last_) content.grid = hit_grid_rows(*last_);
   return content;
@@ -249,11 +297,11 @@ std::optional<Passage> Session::line_of(std::size_t item, std::size_t reach) con
   std::size_t begin = hit_start;
   const std::size_t floor = it.hit_start > reach ? it.hit_start - reach : 0;
   while (begin > floor && !scan::is_line_break(text[begin - 1])) --begin;
-  if (begin < text.size() && is_low_surrogate(text[begin]) && begin < it.hit_start) ++begin;
+  begin = pair_safe_start(text, begin, hit_start);
   std::size_t end = hit_end;
   const std::size_t ceiling = std::min(text.size(), hit_end + reach);
   while (end < ceiling && !scan::is_line_break(text[end])) ++end;
-  if (end < text.size() && end > hit_end && is_low_surrogate(text[end])) --end;
+  end = pair_safe_end(text, end, hit_end);
   return Passage{begin, end - begin};
 }
 
@@ -275,6 +323,10 @@ std::string unreadable_documents_text(const std::vector<Document>& documents) {
   names.reserve(documents.size());
   for (const Document& d : documents) names.push_back(utf16_to_utf8(d.display_name));
   return unreadable_documents_message(names);
+}
+
+std::string unreadable_document_text(const Document& document) {
+  return unreadable_document_message(utf16_to_utf8(document.display_name));
 }
 
 }  // namespace lantaro

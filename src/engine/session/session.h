@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/common/messages.h"
+#include "engine/common/outcome.h"
 #include "engine/common/run_directory.h"
 #include "engine/corpus/library_edit.h"
 #include "engine/corpus/library_tree.h"
@@ -30,33 +31,6 @@ namespace lantaro {
 
 class Spreadsheet;
 
-// A value, or the message that says why there is none.
-template <class T>
-class Outcome {
- public:
-  Outcome(T value) : value_(std::move(value)) {}   // NOLINT: an outcome is its value when ok
-  Outcome(Message refusal) : refusal_(refusal) {}  // NOLINT: or the refusal
-  // A refusal whose message says more than its own text (a pattern's error and where it is).
-  Outcome(Message refusal, std::string text) : refusal_(refusal), text_(std::move(text)) {}
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  // Meaningful only when !ok().
-  Message refusal() const { return refusal_; }
-  // The whole text to show for the refusal, UTF-8.
-  std::string refusal_text() const {
-    return text_.empty() ? std::string(message_text(refusal_)) : text_;
-  }
-
- private:
-  std::optional<T> value_;
-  Message refusal_ = Message::ImportFailed;
-  std::string text_;
-};
-
 // A checked search, ready to run (on any thread).
 struct SearchPlan {
   std::vector<Document> documents;  // tree order
@@ -69,6 +43,16 @@ struct WorkbookContent {
   ResultList list;
   std::vector<HitGridRow> grid;
 };
+
+// A sort of the list shown, to run on any thread: it holds the search it sorts, so it stays valid
+// whatever the session does meanwhile.
+struct SortJob {
+  std::shared_ptr<const SearchResults> search;
+  ResultOrder order = ResultOrder::Left;
+  std::uint64_t generation = 0;  // the list shown it was made for
+};
+// The search's items in the job's order (a copy; texts and span buffers shared).
+ResultList sorted_items(const SortJob& job);
 
 // Documents read for work on whole texts; those that could not be read are listed apart.
 struct ReadDocuments {
@@ -96,8 +80,14 @@ class Session {
 
   // The window's ticks, one per library item (1 ticked), as the user set them in the tree.
   const std::vector<unsigned char>& ticks() const { return ticks_; }
+  // How the tree shows an item (tick_states of library_tree.h): a folder from its documents.
+  TickState tick_state(std::size_t item) const {
+    return item < tick_states_.size() ? tick_states_[item] : TickState::Unticked;
+  }
   // Ticks or unticks an item and everything below it.
   void set_ticked(std::size_t item, bool ticked);
+  // Ticks or unticks the whole library.
+  void set_all_ticked(bool ticked);
   // Ticks (one per library item) for "/"-separated paths, as a user ticks them in the tree: a
   // directory ticks everything below it; no path at all, "" or "/" tick the whole library.
   // Nothing when a path names nothing; `unknown` is then that path.
@@ -125,12 +115,23 @@ class Session {
                                        const SearchForm& form, const SearchOptions& options = {});
   // Forgets the last search (a new one is about to start).
   void clear_search();
+  // The same, but keeps the last search and the list shown aside until the next accept_search()
+  // or clear_search() drops them, or restore_search() brings them back (a stopped search leaves
+  // the earlier results as they were).
+  void set_search_aside();
+  void restore_search();
 
   // Shows the list in `order` (the orders of result_order.h, computed from the order the items
   // were found in, which last_search() keeps); exports and context passages follow it. Refused
   // (false) for a list without hits, such as extracted sentences, which has only document order.
   bool sort_shown(ResultOrder order);
   ResultOrder shown_order() const { return order_; }
+  // The same in two halves, for a front end that sorts a long list on another thread: the job
+  // (nothing when sort_shown would refuse, or the order is document order or already shown, which
+  // need no work), then its sorted list, which becomes the list shown unless that was replaced
+  // meanwhile (false then).
+  std::optional<SortJob> sort_job(ResultOrder order) const;
+  bool accept_sort(const SortJob& job, ResultList sorted);
 
   // Nullptr before the first search.
   const SearchResults* last_search() const { return last_.get(); }
@@ -153,16 +154,18 @@ class Session {
   // the hit grid.
   void show_sentences(ResultList sentences);
 
-  // The TXT export of the list shown: its text, or "当前没有搜索结果可供提取！" when it is empty.
+  // The TXT export of the list shown, as shown (empty after an extraction that found nothing), or
+  // "当前没有搜索结果可供提取！" when no search has results.
   Outcome<std::u16string> export_text() const;
-  // Writes that text to `target`: "保存成功！" or "保存失败！" (and the refusal above).
+  // Writes that text to `target`: "保存成功！" or "保存失败！" (and the refusal above;
+  // "当前没有内容可保存！" for an empty text, as the window's 保存 says).
   Message save_text(const std::filesystem::path& target) const;
   // The workbook export of the list shown and the last search's hit grid.
   SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet,
                                           const SpreadsheetProgressCallback& progress = {}) const;
   // The same in two halves, for a front end that writes on another thread: the content
-  // ("当前没有搜索结果供导出！" when the list shown is empty), then the writing, safe on any
-  // thread.
+  // ("当前没有搜索结果供导出！" when no search has results; the list as shown otherwise, even an
+  // empty one), then the writing, safe on any thread.
   Outcome<WorkbookContent> workbook_content() const;
   SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet, const WorkbookContent& content,
                                           const SpreadsheetProgressCallback& progress = {}) const;
@@ -189,20 +192,32 @@ class Session {
   RunDirectory run_;
   LibraryTree library_;
   std::vector<unsigned char> ticks_;
+  std::vector<TickState> tick_states_;
   DocumentStore store_;
-  std::unique_ptr<SearchResults> last_;
+  std::shared_ptr<const SearchResults> last_;
   std::optional<ResultList> sentences_;  // shown instead of the last search's items
   // The list shown in another order than found; the last search keeps the order it found its
   // items in, so every order is computed from that one.
   std::optional<ResultList> sorted_;
   ResultOrder order_ = ResultOrder::Document;
   std::uint64_t generation_ = 0;
+  struct Aside {
+    std::shared_ptr<const SearchResults> last;
+    std::optional<ResultList> sentences, sorted;
+    ResultOrder order;
+  };
+  std::optional<Aside> aside_;
 
   const ResultList& found() const;
+  // Whether there is anything to export: a list shown, or a search that found something (whose
+  // list shown may be empty after an extraction). Exports refuse only when not.
+  bool has_search_results() const;
   void shown_replaced();
 };
 
-// "以下文献无法读取：…" for the documents a search or a read could not open.
+// "以下文献无法读取，未被搜索：…" for the documents a search could not open.
 std::string unreadable_documents_text(const std::vector<Document>& documents);
+// "以下文献无法读取：…" for a document the full-text view could not open.
+std::string unreadable_document_text(const Document& document);
 
 }  // namespace lantaro

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -77,6 +78,19 @@ CorpusController::CorpusController(ui::DesignedWindow* main, const ui::MainWindo
   view_->installEventFilter(this);
   viewport_ = view_->viewport();
   view_->viewport()->installEventFilter(this);
+  // The tree's context menu: everything ticked or unticked at once.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* menu = new QMenu(view_);
+  for (const auto& [name, ticked] : {std::pair(ui::main_controls::tickAll, true),
+                                     std::pair(ui::main_controls::untickAll, false)}) {
+    QAction* action = menu->addAction(name.text());
+    action->setObjectName(name.text());
+    connect(action, &QAction::triggered, this,
+            [this, ticked = ticked] { model_->setAllTicked(ticked); });
+  }
+  // Shown without a nested event loop, so nothing waits on it.
+  connect(view_, &QWidget::customContextMenuRequested, menu,
+          [this, menu](const QPoint& at) { menu->popup(view_->viewport()->mapToGlobal(at)); });
   connect(ui.refreshButton, &QAbstractButton::clicked, this, &CorpusController::rebuild);
   connect(ui.addCorpusButton, &QAbstractButton::clicked, this,
           &CorpusController::openAddCorpusWindow);

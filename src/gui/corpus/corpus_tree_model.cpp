@@ -45,13 +45,32 @@ void CorpusTreeModel::setTicked(std::size_t item, bool ticked) {
   if (item >= tree().size()) return;
   session_.set_ticked(item, ticked);
   const QList<int> roles{Qt::CheckStateRole};
-  QModelIndex self = indexOfItem(item);
-  emit dataChanged(self, self, roles);
+  // The item and the folders above it, which show what is ticked below them.
+  for (std::size_t i = item; i != kNoParent; i = tree()[i].parent) {
+    QModelIndex self = indexOfItem(i);
+    emit dataChanged(self, self, roles);
+  }
   // The items below form one run of rows under each directory of the branch.
   for (std::size_t i = item; i < tree()[item].end; ++i) {
     const auto& children = tree()[i].children;
     if (children.empty()) continue;
     emit dataChanged(indexOfItem(children.front()), indexOfItem(children.back()), roles);
+  }
+}
+
+void CorpusTreeModel::setAllTicked(bool ticked) {
+  session_.set_all_ticked(ticked);
+  allTicksChanged();
+}
+
+void CorpusTreeModel::allTicksChanged() {
+  const QList<int> roles{Qt::CheckStateRole};
+  const auto& top = tree().top_level();
+  if (!top.empty()) emit dataChanged(indexOfItem(top.front()), indexOfItem(top.back()), roles);
+  for (std::size_t i = 0; i < tree().size(); ++i) {
+    const auto& children = tree()[i].children;
+    if (!children.empty())
+      emit dataChanged(indexOfItem(children.front()), indexOfItem(children.back()), roles);
   }
 }
 
@@ -97,7 +116,13 @@ QVariant CorpusTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return QString::fromStdU16String(entry.label);
     case Qt::DecorationRole: return entry.is_directory ? folder_ : page_;
-    case Qt::CheckStateRole: return ticks()[item] ? Qt::Checked : Qt::Unchecked;
+    case Qt::CheckStateRole:
+      switch (session_.tick_state(item)) {
+        case TickState::Ticked: return Qt::Checked;
+        case TickState::Partly: return Qt::PartiallyChecked;
+        case TickState::Unticked: return Qt::Unchecked;
+      }
+      return Qt::Unchecked;
     default: return {};
   }
 }

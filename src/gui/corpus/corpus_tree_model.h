@@ -36,8 +36,10 @@ class CorpusTreeModel : public QAbstractItemModel {
   bool isTicked(std::size_t item) const { return item < ticks().size() && ticks()[item]; }
   // One entry per item of tree(), 1 where ticked.
   const std::vector<unsigned char>& ticks() const { return session_.ticks(); }
-  // Ticks or unticks an item and everything below it.
+  // Ticks or unticks an item and everything below it; the folders above show what follows.
   void setTicked(std::size_t item, bool ticked);
+  // Ticks or unticks every item.
+  void setAllTicked(bool ticked);
   std::vector<Document> tickedDocuments() const;
   bool anythingTicked() const;
 
@@ -56,6 +58,9 @@ class CorpusTreeModel : public QAbstractItemModel {
   void checkToggled(int item, int state);
 
  private:
+  // Every item's check box may have changed: tells the views, branch by branch.
+  void allTicksChanged();
+
   Session& session_;
   QIcon folder_, page_;
 };

@@ -71,7 +71,7 @@ void ExtractionController::setButtonsEnabled(bool enabled) {
 }
 
 void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
-  if (running()) return;
+  if (running() || retrieval_.searchRunning()) return;
   Outcome<ResultList> source = retrieval_.session().extraction_source();
   if (!source) {
     ui::show_message(main_, source.refusal());
@@ -108,6 +108,7 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
   }
 
   setButtonsEnabled(false);
+  retrieval_.beginStoppable([this] { job_.stop(); });
   // The run keeps the source (its texts are shared, not copied), so it stays valid whatever the
   // next search does; extracting touches nothing else of the session.
   auto work = [&session, source = std::move(*source), mode,
@@ -115,10 +116,16 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
     options.cancel = &stop;
     return session.extract(source, mode, options);
   };
-  job_.start(std::move(work), [this, started_on](ExtractionResult result, bool) {
+  job_.start(std::move(work), [this, started_on](ExtractionResult result, bool stopped) {
     // Every worker has ended (their last progress texts were queued before this).
     setButtonsEnabled(true);
-    if (retrieval_.session().shown_generation() == started_on) finish(std::move(result));
+    retrieval_.endStoppable();
+    if (stopped) {
+      // The list shown stays as it was; only the status says why nothing came.
+      ui_.statusLine->setText(ui::text_of(Message::ExtractionStopped));
+    } else if (retrieval_.session().shown_generation() == started_on) {
+      finish(std::move(result));
+    }
     emit extractionFinished();
   });
 }

@@ -310,7 +310,11 @@ void DocumentView::updateMarks() {
 
 std::optional<Hit> DocumentView::selectNextHit() {
   if (!edit_ || !text_) return std::nullopt;
-  std::size_t from = map_.toText(static_cast<std::size_t>(edit_->textCursor().selectionEnd()));
+  return selectHitFrom(map_.toText(static_cast<std::size_t>(edit_->textCursor().selectionEnd())));
+}
+
+std::optional<Hit> DocumentView::selectHitFrom(std::size_t from) {
+  if (!edit_ || !text_) return std::nullopt;
   auto next = std::partition_point(hits_.begin(), hits_.end(),
                                    [&](const Hit& h) { return h.start < from; });
   if (next == hits_.end()) return std::nullopt;

@@ -101,6 +101,8 @@ class DocumentView : public QObject {
   // Selects the first hit that starts at or after the end of the selection (the caret when
   // nothing is selected) and scrolls it into view. Nothing changes when there is none.
   std::optional<Hit> selectNextHit();
+  // The same from a text offset: the first hit that starts at or after `from`.
+  std::optional<Hit> selectHitFrom(std::size_t from);
   // The current selection in text offsets.
   Hit selection() const;
 

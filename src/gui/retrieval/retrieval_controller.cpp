@@ -7,10 +7,12 @@
 #include <optional>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -68,7 +70,6 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
       grid_model_(new HitGridModel(this)),
       view_(new DocumentView(ui_.fullText, this)) {
   ui_.resultList->setUniformItemSizes(true);
-  ui_.resultList->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_.resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ui_.resultList->setModel(list_model_);
 
@@ -85,7 +86,16 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   ui_.hitGrid->setColumnWidth(HitGridModel::SerialColumn, 48);
   ui_.hitGrid->setColumnWidth(HitGridModel::HitsColumn, 72);
 
-  connect(ui_.searchButton, &QPushButton::clicked, this, &RetrievalController::search);
+  search_caption_ = ui_.searchButton->text();
+  // The one button either starts a search or stops the work running.
+  connect(ui_.searchButton, &QPushButton::clicked, this, [this] {
+    if (!stopRunningWork()) search();
+  });
+  connect(ui_.keywordBox, &QLineEdit::returnPressed, this, [this] {
+    if (!stop_) search();
+  });
+  ui_.resultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  addCopyCommands();
   connect(ui_.nextHitButton, &QPushButton::clicked, this, &RetrievalController::nextHit);
   connect(&corpus_, &CorpusController::documentActivated, this, &RetrievalController::showDocument);
   connect(ui_.resultList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -107,6 +117,68 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   connect(this, &RetrievalController::searchProgress, ui_.progressBar, &QProgressBar::setValue);
 
   ui_.keywordBox->installEventFilter(this);
+  ui_.resultList->installEventFilter(this);
+  main_->installEventFilter(this);
+}
+
+void RetrievalController::addCopyCommands() {
+  auto* separator = new QAction(ui_.resultList);
+  separator->setSeparator(true);
+  ui_.resultList->addAction(separator);
+  for (const auto& [name, as_table] : {std::pair(ui::main_controls::copyItems, false),
+                                       std::pair(ui::main_controls::copyItemsAsTable, true)}) {
+    auto* action = new QAction(name.text(), ui_.resultList);
+    action->setObjectName(name.text());
+    if (!as_table) action->setShortcut(QKeySequence::Copy);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this,
+            [this, as_table = as_table] { copySelection(as_table); });
+    ui_.resultList->addAction(action);
+  }
+}
+
+QString RetrievalController::selectedText(bool as_table) const {
+  const ResultList& list = session_.shown();
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : ui_.resultList->selectionModel()->selectedRows())
+    rows.push_back(static_cast<std::size_t>(index.row()));
+  std::sort(rows.begin(), rows.end());
+  QString text;
+  for (std::size_t row : rows) {
+    if (row >= list.size()) continue;
+    if (!as_table) {
+      text += to_qstring(list.item_text(row));
+    } else {
+      const bool hit = list.kind == ResultKind::Search;
+      text += (hit ? to_qstring(list.left_context(row)) : QString()) + u'\t' +
+              (hit ? to_qstring(list.hit_text(row)) : to_qstring(list.span_text(row))) + u'\t' +
+              (hit ? to_qstring(list.right_context(row)) : QString()) + u'\t' +
+              to_qstring(list.documents.at(list.items[row].document).display_name);
+    }
+    text += u'\n';
+  }
+  return text;
+}
+
+void RetrievalController::copySelection(bool as_table) {
+  const QString text = selectedText(as_table);
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void RetrievalController::beginStoppable(std::function<void()> stop) {
+  stop_ = std::move(stop);
+  ui_.searchButton->setText(ui::text_of(Message::StopCaption));
+}
+
+void RetrievalController::endStoppable() {
+  stop_ = nullptr;
+  ui_.searchButton->setText(search_caption_);
+}
+
+bool RetrievalController::stopRunningWork() {
+  if (!stop_) return false;
+  stop_();
+  return true;
 }
 
 RetrievalController::~RetrievalController() = default;
@@ -115,6 +187,15 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
   // The two-keyword syntax is easy to miss: explain it every time the box is entered.
   if (watched == ui_.keywordBox && event->type() == QEvent::FocusIn)
     ui_.keywordHint->showAt(ui_.keywordBox, kKeywordHintTitle, kKeywordHint, kKeywordHintMsecs);
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Esc stops the running work rather than closing the window.
+  if (watched == main_ && key->key() == Qt::Key_Escape && stopRunningWork()) return true;
+  // The list would copy its current item only; the shortcut may not reach an inactive window.
+  if (watched == ui_.resultList && key->matches(QKeySequence::Copy)) {
+    copySelection(false);
+    return true;
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -147,13 +228,33 @@ void RetrievalController::showOrderChoice(ResultOrder order) {
 }
 
 void RetrievalController::sortResults(ResultOrder order) {
+  if (sort_.running() || search_.running()) return;
   // The item the user was reading stays selected and in view.
   const QModelIndex current = ui_.resultList->currentIndex();
   std::optional<ResultItem> reading;
   if (current.isValid()) reading = session_.shown().items[static_cast<std::size_t>(current.row())];
-  const ResultOrder before = session_.shown_order();
-  if (!session_.sort_shown(order)) order = before;
-  if (session_.shown_order() != before) list_model_->refresh();
+  std::optional<SortJob> job = session_.sort_job(order);
+  if (!job || job->search->list.size() <= kForegroundSortLimit) {
+    const ResultOrder before = session_.shown_order();
+    if (!session_.sort_shown(order)) order = before;
+    if (session_.shown_order() != before) list_model_->refresh();
+    showSorted(order, reading);
+    return;
+  }
+  // A long list: sorted on a worker, the window usable and the progress bar moving meanwhile.
+  ui_.progressBar->setRange(0, 0);
+  ui_.progressBar->show();
+  sort_.start([job = *job](const std::atomic<bool>&) { return sorted_items(job); },
+              [this, job = *job, reading](ResultList sorted, bool) {
+                ui_.progressBar->hide();
+                ui_.progressBar->setRange(0, 100);
+                if (!session_.accept_sort(job, std::move(sorted))) return;  // a new list meanwhile
+                list_model_->refresh();
+                showSorted(job.order, reading);
+              });
+}
+
+void RetrievalController::showSorted(ResultOrder order, std::optional<ResultItem> reading) {
   showOrderChoice(order);
   ui_.resultList->scrollToTop();
   if (!reading) return;
@@ -165,9 +266,13 @@ void RetrievalController::sortResults(ResultOrder order) {
   ui_.resultList->scrollTo(row, QAbstractItemView::PositionAtCenter);
 }
 
-void RetrievalController::clearResults() {
+void RetrievalController::clearResults(bool aside) {
   grid_model_->clear();  // it shows the last search's own rows
-  session_.clear_search();
+  if (aside) {
+    session_.set_search_aside();
+  } else {
+    session_.clear_search();
+  }
   list_model_->refresh();
   ui_.statusLine->clear();
   ui_.hitLine->clear();
@@ -180,7 +285,7 @@ void RetrievalController::clearBottomPanel() {
 }
 
 void RetrievalController::search() {
-  if (search_.running()) return;
+  if (stop_ || search_.running() || sort_.running()) return;
   SearchForm form;
   form.keyword_text = to_u16(ui_.keywordBox->text());
   form.mode_text = to_u16(ui_.modeBox->currentText());
@@ -195,18 +300,15 @@ void RetrievalController::search() {
     return;
   }
 
-  clearResults();
-  // Nothing of an earlier search or extraction may pass for part of this one.
+  // Nothing of an earlier search or extraction may pass for part of this one; it is only set
+  // aside, so that a stopped search leaves the earlier results as they were.
+  clearResults(true);
   clearBottomPanel();
   ui_.threadInfoBox->clear();
   showListFromTop();
-  // A disabled button hands its focus to the next box in the tab chain (the left count, text
-  // selected), where the next keystroke would overwrite it; the result list is where the user
-  // looks next anyway.
-  if (ui_.searchButton->hasFocus()) ui_.resultList->setFocus(Qt::OtherFocusReason);
-  ui_.searchButton->setEnabled(false);
   ui_.progressBar->setValue(0);
   ui_.progressBar->show();
+  beginStoppable([this] { search_.stop(); });
 
   auto percent = std::make_shared<std::atomic<int>>(0);
   auto work = [this, percent, plan = std::move(*plan)](const std::atomic<bool>& stop) mutable {
@@ -225,16 +327,29 @@ void RetrievalController::search() {
     platform::release_free_memory();
     return results;
   };
-  search_.start(std::move(work),
-                [this](SearchResults results, bool) { finishSearch(std::move(results)); });
+  search_.start(std::move(work), [this](SearchResults results, bool stopped) {
+    finishSearch(std::move(results), stopped);
+  });
 }
 
-void RetrievalController::finishSearch(SearchResults results) {
-  if (results.stopped) {  // partial results would pass for all there are
-    ui_.progressBar->hide();
-    ui_.progressBar->setValue(0);
-    ui_.searchButton->setEnabled(true);
-    ui::show_message(main_, *results.stopped);
+void RetrievalController::finishSearch(SearchResults results, bool stopped) {
+  endStoppable();
+  ui_.progressBar->hide();
+  ui_.progressBar->setValue(0);
+  // A pattern that reached its limit stopped the search too: partial results would pass for all
+  // there are.
+  if (stopped || results.stopped) {
+    session_.restore_search();
+    list_model_->refresh();
+    showOrderChoice(session_.shown_order());
+    if (const SearchResults* earlier = session_.last_search()) {
+      grid_model_->setResults(*earlier);
+      ui_.hitLine->setText(to_qstring(earlier->hit_line()));
+      ui_.hitLine->setToolTip(earlier->request.finds_forms() ? to_qstring(earlier->forms_text())
+                                                             : QString());
+    }
+    ui_.statusLine->setText(ui::text_of(Message::SearchStopped));
+    if (results.stopped) ui::show_message(main_, *results.stopped);
     emit searchFinished();
     return;
   }
@@ -246,9 +361,6 @@ void RetrievalController::finishSearch(SearchResults results) {
   ui_.statusLine->setText(to_qstring(last.status_line()));
   ui_.hitLine->setText(to_qstring(last.hit_line()));
   ui_.hitLine->setToolTip(last.request.finds_forms() ? to_qstring(last.forms_text()) : QString());
-  ui_.progressBar->hide();
-  ui_.progressBar->setValue(0);
-  ui_.searchButton->setEnabled(true);
 
   // The displayed document now shows the hits of this search.
   if (view_->hasDocument()) view_->setHits(session_.hits_in(view_->document(), *view_->text()));
@@ -263,7 +375,7 @@ void RetrievalController::showDocument(const Document& document) {
   std::vector<Hit> hits;
   DocumentText text = session_.read_document(document, &hits);
   if (!text) {
-    ui::show_message(main_, utf8(unreadable_documents_text({document})));
+    ui::show_message(main_, utf8(unreadable_document_text(document)));
     return;
   }
   // Filling the view with a text of many megabytes takes a moment; say so.
@@ -273,6 +385,11 @@ void RetrievalController::showDocument(const Document& document) {
   ui_.tabs->setCurrentPage(kFullTextPage);
   ui_.statusLine->setText(utf8(
       displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text))));
+}
+
+void RetrievalController::showHit(const Document& document, std::size_t hit_start) {
+  showDocument(document);
+  if (view_->hasDocument() && view_->document() == document) view_->selectHitFrom(hit_start);
 }
 
 void RetrievalController::nextHit() {

@@ -3,6 +3,9 @@
 // next-hit button, the bottom text panel and the context windows of the main window. The search
 // itself runs on worker threads; this side only hands the request over and shows what comes back.
 
+#include <functional>
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,7 +63,21 @@ class RetrievalController : public QObject {
   // What the buttons and list events do; public so that other features and tests can drive them.
   void search();
   bool searchRunning() const { return search_.running(); }
+  // Long work of any feature (a search, an extraction) that the user can stop: while it runs the
+  // search button reads 停止 and Esc stops it; `stop` asks the work to end. Ended by endStoppable.
+  void beginStoppable(std::function<void()> stop);
+  void endStoppable();
+  // Stops the running work, if any; true when there was some.
+  bool stopRunningWork();
+  bool sortRunning() const { return sort_.running(); }
+  // The selected items, one per line as the list shows them, or as a table: left context, hit,
+  // right context and document, tab-separated. Also put on the clipboard by copySelection.
+  QString selectedText(bool as_table) const;
+  void copySelection(bool as_table);
   void showDocument(const Document& document);
+  // The document on the full-text page with the last search's hit that starts at `hit_start`
+  // (or the next one) selected.
+  void showHit(const Document& document, std::size_t hit_start);
   void nextHit();
   void showItemLine(std::size_t index);
   ui::DesignedWindow* openContext(std::size_t index);
@@ -81,9 +98,12 @@ class RetrievalController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void clearResults();
+  // Empties the list, grid and summary lines; `aside`: the session keeps the last search aside.
+  void clearResults(bool aside = false);
   void clearBottomPanel();
-  void finishSearch(SearchResults results);
+  void finishSearch(SearchResults results, bool stopped);
+  void showSorted(ResultOrder order, std::optional<ResultItem> reading);
+  void addCopyCommands();
   // New results are read from their first item on the first page.
   void showListFromTop();
   void showOrderChoice(ResultOrder order);
@@ -98,6 +118,12 @@ class RetrievalController : public QObject {
   DocumentView* view_;
 
   ui::BackgroundJob<SearchResults> search_{this};
+  ui::BackgroundJob<ResultList> sort_{this};
+  std::function<void()> stop_;  // set while stoppable work runs
+  QString search_caption_;      // the search button's designed caption
 };
+
+// Lists longer than this are sorted off the UI thread, with the progress bar.
+inline constexpr std::size_t kForegroundSortLimit = 100000;
 
 }  // namespace lantaro

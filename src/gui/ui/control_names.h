@@ -45,6 +45,7 @@ inline constexpr ControlName<QAbstractButton> helpButton{"超级按钮_操作帮
 inline constexpr ControlName<QAbstractButton> programInfoButton{"超级按钮_程序信息"};
 inline constexpr ControlName<QAbstractButton> sponsorButton{"超级按钮_赞助支持"};
 inline constexpr ControlName<QAbstractButton> moreInfoButton{"超级按钮_更多信息"};
+inline constexpr ControlName<QAbstractButton> analysisButton{"超级按钮_统计分析"};
 // Search bar.
 inline constexpr ControlName<QLineEdit> keywordBox{"编辑框_关键词"};
 inline constexpr ControlName<QComboBox> modeBox{"组合框_组合模式"};
@@ -71,6 +72,12 @@ inline constexpr ControlName<QPlainTextEdit> placeholderBox{"超级编辑框3"};
 inline constexpr ControlName<QAction> byDocumentOrder{"按出处顺序"};
 inline constexpr ControlName<QAction> byLeftContext{"按左侧排序"};
 inline constexpr ControlName<QAction> byRightContext{"按右侧排序"};
+// Added to it by the retrieval controller: copying the selected items.
+inline constexpr ControlName<QAction> copyItems{"复制"};
+inline constexpr ControlName<QAction> copyItemsAsTable{"复制为表格"};
+// The corpus tree's context menu, made by the corpus controller.
+inline constexpr ControlName<QAction> tickAll{"全部选中"};
+inline constexpr ControlName<QAction> untickAll{"全部取消"};
 // Sentence-extraction panel.
 inline constexpr ControlName<QWidget> extractionPanel{"外形框1"};
 inline constexpr ControlName<QAbstractButton> extractionButton{"超级按钮_句子提取"};
@@ -112,5 +119,33 @@ namespace progress_controls {
 inline constexpr ControlName<QProgressBar> upperBar{"进度条1"};
 inline constexpr ControlName<QProgressBar> lowerBar{"进度条2"};
 }  // namespace progress_controls
+
+namespace analysis_controls {
+inline constexpr ControlName<TabControl> tabs{"选项卡_统计分析"};
+inline constexpr ControlName<QLineEdit> frequencyLengthBox{"编辑框_频率长度"};
+inline constexpr ControlName<QLineEdit> frequencyMinimumBox{"编辑框_频率最低"};
+inline constexpr ControlName<QPushButton> frequencyButton{"按钮_频率统计"};
+inline constexpr ControlName<QLabel> frequencySummary{"标签_频率概况"};
+inline constexpr ControlName<QTableView> frequencyTable{"表格_字词频率"};
+inline constexpr ControlName<QLineEdit> collocateLengthBox{"编辑框_搭配长度"};
+inline constexpr ControlName<QLineEdit> collocateMinimumBox{"编辑框_搭配最低"};
+inline constexpr ControlName<QPushButton> collocateButton{"按钮_搭配统计"};
+inline constexpr ControlName<QLabel> collocateSummary{"标签_搭配概况"};
+inline constexpr ControlName<QTableView> collocateTable{"表格_搭配词"};
+inline constexpr ControlName<QComboBox> clusterSideBox{"组合框_词簇位置"};
+inline constexpr ControlName<QLineEdit> clusterLengthBox{"编辑框_词簇长度"};
+inline constexpr ControlName<QPushButton> clusterButton{"按钮_词簇统计"};
+inline constexpr ControlName<QLabel> clusterSummary{"标签_词簇概况"};
+inline constexpr ControlName<QTableView> clusterTable{"表格_词簇"};
+inline constexpr ControlName<QPushButton> dispersionButton{"按钮_分布统计"};
+inline constexpr ControlName<QPushButton> savePlotButton{"按钮_保存图片"};
+inline constexpr ControlName<QLabel> dispersionSummary{"标签_分布概况"};
+inline constexpr ControlName<QTableView> dispersionTable{"表格_分布图"};
+inline constexpr ControlName<QProgressBar> progressBar{"进度条_统计"};
+inline constexpr ControlName<QPushButton> stopButton{"按钮_停止"};
+inline constexpr ControlName<QPushButton> exportTxtButton{"按钮_导出TXT"};
+inline constexpr ControlName<QPushButton> exportWorkbookButton{"按钮_导出表格"};
+inline constexpr ControlName<QPushButton> allResultsButton{"按钮_全部结果"};
+}  // namespace analysis_controls
 
 }  // namespace lantaro::ui

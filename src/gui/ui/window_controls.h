@@ -38,6 +38,7 @@ struct MainWindowControls {
   QAbstractButton* programInfoButton = nullptr;
   QAbstractButton* sponsorButton = nullptr;
   QAbstractButton* moreInfoButton = nullptr;
+  QAbstractButton* analysisButton = nullptr;
   // Search bar.
   QLineEdit* keywordBox = nullptr;
   QComboBox* modeBox = nullptr;
@@ -83,6 +84,7 @@ struct MainWindowControls {
     b(programInfoButton, main_controls::programInfoButton);
     b(sponsorButton, main_controls::sponsorButton);
     b(moreInfoButton, main_controls::moreInfoButton);
+    b(analysisButton, main_controls::analysisButton);
     b(keywordBox, main_controls::keywordBox);
     b(modeBox, main_controls::modeBox);
     b(foldBox, main_controls::foldBox);
@@ -177,6 +179,63 @@ struct ProgressControls {
   void bind(Binder& b) {
     b(upperBar, progress_controls::upperBar);
     b(lowerBar, progress_controls::lowerBar);
+  }
+};
+
+struct AnalysisControls {
+  TabControl* tabs = nullptr;
+  QLineEdit* frequencyLengthBox = nullptr;
+  QLineEdit* frequencyMinimumBox = nullptr;
+  QPushButton* frequencyButton = nullptr;
+  QLabel* frequencySummary = nullptr;
+  QTableView* frequencyTable = nullptr;
+  QLineEdit* collocateLengthBox = nullptr;
+  QLineEdit* collocateMinimumBox = nullptr;
+  QPushButton* collocateButton = nullptr;
+  QLabel* collocateSummary = nullptr;
+  QTableView* collocateTable = nullptr;
+  QComboBox* clusterSideBox = nullptr;
+  QLineEdit* clusterLengthBox = nullptr;
+  QPushButton* clusterButton = nullptr;
+  QLabel* clusterSummary = nullptr;
+  QTableView* clusterTable = nullptr;
+  QPushButton* dispersionButton = nullptr;
+  QPushButton* savePlotButton = nullptr;
+  QLabel* dispersionSummary = nullptr;
+  QTableView* dispersionTable = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QPushButton* stopButton = nullptr;
+  QPushButton* exportTxtButton = nullptr;
+  QPushButton* exportWorkbookButton = nullptr;
+  QPushButton* allResultsButton = nullptr;
+
+  template <class Binder>
+  void bind(Binder& b) {
+    b(tabs, analysis_controls::tabs);
+    b(frequencyLengthBox, analysis_controls::frequencyLengthBox);
+    b(frequencyMinimumBox, analysis_controls::frequencyMinimumBox);
+    b(frequencyButton, analysis_controls::frequencyButton);
+    b(frequencySummary, analysis_controls::frequencySummary);
+    b(frequencyTable, analysis_controls::frequencyTable);
+    b(collocateLengthBox, analysis_controls::collocateLengthBox);
+    b(collocateMinimumBox, analysis_controls::collocateMinimumBox);
+    b(collocateButton, analysis_controls::collocateButton);
+    b(collocateSummary, analysis_controls::collocateSummary);
+    b(collocateTable, analysis_controls::collocateTable);
+    b(clusterSideBox, analysis_controls::clusterSideBox);
+    b(clusterLengthBox, analysis_controls::clusterLengthBox);
+    b(clusterButton, analysis_controls::clusterButton);
+    b(clusterSummary, analysis_controls::clusterSummary);
+    b(clusterTable, analysis_controls::clusterTable);
+    b(dispersionButton, analysis_controls::dispersionButton);
+    b(savePlotButton, analysis_controls::savePlotButton);
+    b(dispersionSummary, analysis_controls::dispersionSummary);
+    b(dispersionTable, analysis_controls::dispersionTable);
+    b(progressBar, analysis_controls::progressBar);
+    b(stopButton, analysis_controls::stopButton);
+    b(exportTxtButton, analysis_controls::exportTxtButton);
+    b(exportWorkbookButton, analysis_controls::exportWorkbookButton);
+    b(allResultsButton, analysis_controls::allResultsButton);
   }
 };
 

@@ -233,6 +233,11 @@ WindowDefinition main_window() {
           .tab()
           .text("操作帮助")
           .picture(":/art/toolbar/help.svg", 70, 50),
+      C(K::PictureButton, main_controls::analysisButton, 718, 11, 80, 80)
+          .in("分组框1")
+          .tab()
+          .text("统计分析")
+          .picture(":/art/toolbar/analysis.svg", 70, 50),
       C(K::PictureButton, main_controls::sponsorButton, 823, 11, 80, 80)
           .in("分组框1")
           .tab()
@@ -599,12 +604,104 @@ WindowDefinition sponsor_window() {
   return w;
 }
 
+// Frequency lists, collocates, clusters and the dispersion plot: a tab each with its parameters,
+// its 统计 button and its table; progress, stopping and the exports below, for the tab shown.
+WindowDefinition analysis_window() {
+  namespace a = analysis_controls;
+  WindowDefinition w;
+  w.id = WindowId::Analysis;
+  w.objectName = "analysisWindow";
+  w.title = u8("统计分析");
+  w.outerSize = QSize(960, 680);
+  w.minimumSize = QSize(720, 480);
+  w.frame = FrameKind::Sizable;
+  w.captionButtons = kSystemMenu | kMinimize | kMaximize;
+  w.controls = {
+      C(K::TabControl, a::tabs, 8, 8, 928, 592)
+          .items({"字词频率", "搭配词", "词簇", "分布图"})
+          .anchors(0, 0, 1, 1),
+
+      C(K::Label, "标签_频率长度", 8, 36, 36, 20).in(a::tabs, 1).text("长度"),
+      C(K::EditBox, a::frequencyLengthBox, 44, 34, 36, 22)
+          .in(a::tabs, 1)
+          .tab()
+          .text("1")
+          .integerOnly(),
+      C(K::Label, "标签_频率最低", 92, 36, 60, 20).in(a::tabs, 1).text("最低频次"),
+      C(K::EditBox, a::frequencyMinimumBox, 152, 34, 56, 22)
+          .in(a::tabs, 1)
+          .tab()
+          .text("1")
+          .integerOnly(),
+      C(K::PushButton, a::frequencyButton, 220, 32, 72, 26).in(a::tabs, 1).tab().text("统计"),
+      C(K::Label, a::frequencySummary, 304, 36, 608, 20).in(a::tabs, 1).anchors(0, 0, 1, 0),
+      C(K::Grid, a::frequencyTable, 8, 64, 912, 520).in(a::tabs, 1).tab().anchors(0, 0, 1, 1),
+
+      C(K::Label, "标签_搭配长度", 8, 36, 36, 20).in(a::tabs, 2).text("长度"),
+      C(K::EditBox, a::collocateLengthBox, 44, 34, 36, 22)
+          .in(a::tabs, 2)
+          .tab()
+          .text("1")
+          .integerOnly(),
+      C(K::Label, "标签_搭配最低", 92, 36, 60, 20).in(a::tabs, 2).text("最低共现"),
+      C(K::EditBox, a::collocateMinimumBox, 152, 34, 56, 22)
+          .in(a::tabs, 2)
+          .tab()
+          .text("1")
+          .integerOnly(),
+      C(K::PushButton, a::collocateButton, 220, 32, 72, 26).in(a::tabs, 2).tab().text("统计"),
+      C(K::Label, a::collocateSummary, 304, 36, 608, 20).in(a::tabs, 2).anchors(0, 0, 1, 0),
+      C(K::Grid, a::collocateTable, 8, 64, 912, 520).in(a::tabs, 2).tab().anchors(0, 0, 1, 1),
+
+      C(K::Label, "标签_词簇位置", 8, 36, 36, 20).in(a::tabs, 3).text("位置"),
+      C(K::ComboBox, a::clusterSideBox, 44, 34, 80, 22)
+          .in(a::tabs, 3)
+          .tab()
+          .text("右侧")
+          .items({"右侧", "左侧", "命中本身"}),
+      C(K::Label, "标签_词簇长度", 136, 36, 36, 20).in(a::tabs, 3).text("长度"),
+      C(K::EditBox, a::clusterLengthBox, 172, 34, 36, 22)
+          .in(a::tabs, 3)
+          .tab()
+          .text("2")
+          .integerOnly(),
+      C(K::PushButton, a::clusterButton, 220, 32, 72, 26).in(a::tabs, 3).tab().text("统计"),
+      C(K::Label, a::clusterSummary, 304, 36, 608, 20).in(a::tabs, 3).anchors(0, 0, 1, 0),
+      C(K::Grid, a::clusterTable, 8, 64, 912, 520).in(a::tabs, 3).tab().anchors(0, 0, 1, 1),
+
+      C(K::PushButton, a::dispersionButton, 8, 32, 72, 26).in(a::tabs, 4).tab().text("统计"),
+      C(K::PushButton, a::savePlotButton, 88, 32, 104, 26)
+          .in(a::tabs, 4)
+          .tab()
+          .text("保存为PNG图片"),
+      C(K::Label, a::dispersionSummary, 204, 36, 708, 20).in(a::tabs, 4).anchors(0, 0, 1, 0),
+      C(K::Grid, a::dispersionTable, 8, 64, 912, 520).in(a::tabs, 4).tab().anchors(0, 0, 1, 1),
+
+      C(K::ProgressBar, a::progressBar, 8, 612, 480, 18).range(0, 100, 0).anchors(0, 1, 1, 1),
+      C(K::PushButton, a::stopButton, 496, 608, 64, 26).tab().text("停止").anchors(1, 1, 1, 1),
+      C(K::PushButton, a::exportTxtButton, 568, 608, 80, 26)
+          .tab()
+          .text("导出TXT")
+          .anchors(1, 1, 1, 1),
+      C(K::PushButton, a::exportWorkbookButton, 656, 608, 96, 26)
+          .tab()
+          .text("导出到EXCEL")
+          .anchors(1, 1, 1, 1),
+      C(K::PushButton, a::allResultsButton, 760, 608, 176, 26)
+          .tab()
+          .text("结果列表恢复全部检索结果")
+          .anchors(1, 1, 1, 1),
+  };
+  return w;
+}
+
 }  // namespace
 
 const WindowDefinition& window_definition(WindowId id) {
-  static const std::array<WindowDefinition, 8> definitions = {
-      main_window(), add_corpus_window(),   text_export_window(), context_window(),
-      help_window(), program_info_window(), progress_window(),    sponsor_window()};
+  static const std::array<WindowDefinition, 9> definitions = {
+      main_window(),     add_corpus_window(), text_export_window(),
+      context_window(),  help_window(),       program_info_window(),
+      progress_window(), sponsor_window(),    analysis_window()};
   return definitions[static_cast<std::size_t>(id)];
 }
 

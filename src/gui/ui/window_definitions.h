@@ -14,11 +14,22 @@
 
 namespace lantaro::ui {
 
-enum class WindowId { Main, AddCorpus, TextExport, Context, Help, ProgramInfo, Progress, Sponsor };
+enum class WindowId {
+  Main,
+  AddCorpus,
+  TextExport,
+  Context,
+  Help,
+  ProgramInfo,
+  Progress,
+  Sponsor,
+  Analysis
+};
 
 inline constexpr WindowId kAllWindows[] = {
-    WindowId::Main, WindowId::AddCorpus,   WindowId::TextExport, WindowId::Context,
-    WindowId::Help, WindowId::ProgramInfo, WindowId::Progress,   WindowId::Sponsor};
+    WindowId::Main,     WindowId::AddCorpus, WindowId::TextExport,
+    WindowId::Context,  WindowId::Help,      WindowId::ProgramInfo,
+    WindowId::Progress, WindowId::Sponsor,   WindowId::Analysis};
 
 enum class FrameKind {
   Sizable,  // normal frame the user can drag

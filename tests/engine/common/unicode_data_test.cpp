@@ -30,7 +30,8 @@ TEST(UnicodeData, TraditionalFoldingIsSymmetricButNotTransitive) {
   const auto dry = forms(U'干', VariantFold::Traditional);
   EXPECT_NE(std::find(dry.begin(), dry.end(), U'乾'), dry.end());
   EXPECT_NE(std::find(dry.begin(), dry.end(), U'幹'), dry.end());
-  EXPECT_EQ(std::find(dry.begin(), dry.end(), U'干'), dry.end()) << "a character is not its own form";
+  EXPECT_EQ(std::find(dry.begin(), dry.end(), U'干'), dry.end())
+      << "a character is not its own form";
   EXPECT_TRUE(forms(U'之', VariantFold::Traditional).empty());
 }
 

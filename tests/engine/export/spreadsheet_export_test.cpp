@@ -65,7 +65,7 @@ const std::vector<HitGridRow> kGrid = {{u"论语", 2}, {u"孟子", 1}};
 
 TEST(SpreadsheetExport, RefusalsComeBeforeAnythingElse) {
   RecordingSpreadsheet none;
-  auto result = export_to_spreadsheet(none, ResultList{}, kGrid);
+  auto result = export_to_spreadsheet(none, ResultList{}, {});
   EXPECT_EQ(result.message, Message::NoResultsToExport);
   EXPECT_TRUE(none.calls.empty());
 

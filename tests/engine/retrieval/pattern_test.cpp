@@ -17,9 +17,9 @@ SearchRequest pattern_request(std::u16string pattern, FoldLevel fold = FoldLevel
   form.keyword_text = std::move(pattern);
   form.pattern = true;
   form.fold_text = kFoldChoiceTexts[static_cast<int>(fold)];
-  ParsedSearchForm parsed = parse_search_form(form);
-  EXPECT_TRUE(parsed.request) << parsed.refusal_text;
-  return parsed.request ? *parsed.request : SearchRequest{};
+  Outcome<SearchRequest> parsed = parse_search_form(form);
+  EXPECT_TRUE(parsed.ok()) << parsed.refusal_text();
+  return parsed.ok() ? *parsed : SearchRequest{};
 }
 
 std::vector<std::u16string> matched(std::u16string_view text, const SearchRequest& request) {
@@ -58,25 +58,25 @@ TEST(Pattern, RefusesWhatCannotBeSearchedWithATellingMessage) {
   SearchForm form;
   form.pattern = true;
   form.keyword_text = u"明月(光";
-  ParsedSearchForm parsed = parse_search_form(form);
-  EXPECT_FALSE(parsed.request);
-  EXPECT_EQ(parsed.refusal, Message::PatternInvalid);
-  EXPECT_EQ(parsed.refusal_text, "正则表达式有误：第5个字符处，缺少右括号“)”");
+  Outcome<SearchRequest> parsed = parse_search_form(form);
+  EXPECT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.refusal(), Message::PatternInvalid);
+  EXPECT_EQ(parsed.refusal_text(), "正则表达式有误：第5个字符处，缺少右括号“)”");
 
   form.keyword_text = u"*床前";
-  EXPECT_EQ(parse_search_form(form).refusal_text,
+  EXPECT_EQ(parse_search_form(form).refusal_text(),
             "正则表达式有误：第1个字符处，重复符号前没有可重复的内容");
   form.keyword_text = u"\\p{Hanzi}";
-  EXPECT_EQ(parse_search_form(form).refusal, Message::PatternInvalid);
+  EXPECT_EQ(parse_search_form(form).refusal(), Message::PatternInvalid);
 
   for (const char16_t* empty : {u"明*", u"(明月)?", u"明|", u"^", u"\\b"}) {
     form.keyword_text = empty;
-    EXPECT_EQ(parse_search_form(form).refusal, Message::PatternMatchesEmpty)
+    EXPECT_EQ(parse_search_form(form).refusal(), Message::PatternMatchesEmpty)
         << utf16_to_utf8(empty);
   }
   // Spaces are part of a pattern: it is not split into two keywords.
   form.keyword_text = u"明月 光";
-  const auto spaced = parse_search_form(form).request;
+  const auto spaced = parse_search_form(form);
   ASSERT_TRUE(spaced);
   EXPECT_EQ(spaced->first_keyword, u"明月 光");
   EXPECT_FALSE(spaced->two_keywords());

@@ -246,7 +246,7 @@ TEST(Search, APatternBeyondTheBacktrackingLimitStopsTheWholeSearch) {
   form.keyword_text = u"(a+)+b";
   form.pattern = true;
   DocumentStore store;
-  const SearchResults results = search_documents(docs, *parse_search_form(form).request, store);
+  const SearchResults results = search_documents(docs, *parse_search_form(form), store);
   EXPECT_EQ(results.stopped, Message::PatternTooComplex);
 }
 

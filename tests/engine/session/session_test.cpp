@@ -87,10 +87,58 @@ TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   EXPECT_EQ(session.shown().size(), 1u);
   EXPECT_EQ(session.last_search()->list.size(), 1u);  // the search stays for the hit grid
 
-  // A search that hits nothing shows nothing and leaves nothing to extract.
+  // An extraction that found nothing still exports the list as shown: an empty text, nothing to
+  // save, a workbook of the hit grid alone.
+  ResultList nothing_found;
+  nothing_found.kind = ResultKind::Sentences;
+  session.show_sentences(nothing_found);
+  ASSERT_TRUE(session.export_text());
+  EXPECT_TRUE(session.export_text()->empty());
+  EXPECT_EQ(session.save_text(folder.path() / "out.txt"), Message::NothingToSave);
+  ASSERT_TRUE(session.workbook_content());
+  EXPECT_TRUE(session.workbook_content()->list.empty());
+  EXPECT_EQ(session.workbook_content()->grid.size(), 1u);
+
+  // A search that hits nothing shows nothing and leaves nothing to extract or export.
   ASSERT_TRUE(session.search(ticks, form(u"没有的词")));
   EXPECT_TRUE(session.shown().empty());
   EXPECT_EQ(session.extraction_source().refusal(), Message::NoResultsToExtract);
+  EXPECT_EQ(session.export_text().refusal(), Message::NoResultsToExtract);
+  EXPECT_EQ(session.workbook_content().refusal(), Message::NoResultsToExport);
+}
+
+// A folder shows its documents' ticks: all, some or none; ticking it does everything below; an
+// empty folder keeps its own tick; a document added under a ticked folder arrives unticked.
+TEST_F(SessionTest, FolderTicksFollowTheirDocuments) {
+  Session session(run());
+  const LibraryTree& tree = session.library();
+  const std::size_t classics = *tree.find("经部"), mencius = *tree.find("经部/孟子");
+  const std::size_t empty = *tree.find("空目录");
+  session.set_ticked(classics, true);
+  EXPECT_EQ(session.tick_state(classics), TickState::Ticked);
+  EXPECT_EQ(session.tick_state(mencius), TickState::Ticked);
+  session.set_ticked(mencius, false);
+  EXPECT_EQ(session.tick_state(classics), TickState::Partly);
+  EXPECT_EQ(session.tick_state(mencius), TickState::Unticked);
+  session.set_ticked(*tree.find("经部/论语"), false);
+  EXPECT_EQ(session.tick_state(classics), TickState::Unticked);
+  EXPECT_EQ(session.ticked(session.ticks()).refusal(), Message::NoDocumentTicked);
+  session.set_ticked(mencius, true);
+  session.set_ticked(*tree.find("经部/论语"), true);
+  EXPECT_EQ(session.tick_state(classics), TickState::Ticked);  // the last document ticks it
+  session.set_ticked(empty, true);
+  EXPECT_EQ(session.tick_state(empty), TickState::Ticked);
+
+  folder.file("corpus/经部/大学.txt", encode_gbk(u"大学之道"));
+  session.rescan_keeping_ticks();
+  EXPECT_EQ(session.tick_state(*session.library().find("经部/大学")), TickState::Unticked);
+  EXPECT_EQ(session.tick_state(*session.library().find("经部")), TickState::Partly);
+  EXPECT_EQ(session.tick_state(*session.library().find("空目录")), TickState::Ticked);
+
+  session.set_all_ticked(true);
+  EXPECT_EQ(session.ticked(session.ticks())->size(), 3u);
+  session.set_all_ticked(false);
+  EXPECT_EQ(session.ticked(session.ticks()).refusal(), Message::NothingTicked);
 }
 
 // The list shown is sorted as a copy: the last search keeps its found order, every order is

@@ -113,10 +113,11 @@ class BadInputSearchWindowTest : public QObject {
     QCOMPARE(w.status(), QStringLiteral("符合条件的语句数量为1，共搜索了1部文献，1部文献被命中"));
     QCOMPARE(w.retrieval->resultModel()->rowCount(), 1);
 
-    // Showing a vanished document names it too, and leaves the view as it was.
+    // Showing a vanished document names it too (no search involved), and leaves the view as it
+    // was.
     prompts.messages.clear();
     emit w.corpus->documentActivated(w.document("卷10"));
-    QCOMPARE(prompts.messages, QStringList({QStringLiteral("以下文献无法读取，未被搜索：卷10")}));
+    QCOMPARE(prompts.messages, QStringList({QStringLiteral("以下文献无法读取：卷10")}));
     QCOMPARE(w.status(), QStringLiteral("符合条件的语句数量为1，共搜索了1部文献，1部文献被命中"));
   }
 

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -268,10 +270,70 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(lib.status(), QString());
     QCOMPARE(lib.hit_line(), QString());
     QVERIFY(!lib.retrieval->lastSearch());
-    QVERIFY(!lib.control(ui::main_controls::searchButton)->isEnabled());
+    // The search button stops the search while it runs, and searches again afterwards.
+    auto* button = lib.control(ui::main_controls::searchButton);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("停止"));
     QVERIFY(!lib.control(ui::main_controls::progressBar)->isHidden());
     QVERIFY(finished.wait(20000));
     QCOMPARE(lib.retrieval->resultModel()->rowCount(), 1);
+    QCOMPARE(button->text(), QStringLiteral("检索"));
+  }
+
+  // Stopping a search (the button or Esc) leaves the earlier results, grid and order as they were
+  // and says so; Esc closes nothing while it stops; Enter in the keyword box searches.
+  void stoppedSearchLeavesTheEarlierResults() {
+    Library lib;
+    ui::PromptCapture prompts;
+    lib.tick("经部");
+    lib.set_keyword(QStringLiteral("不亦"));
+    QVERIFY(lib.search_and_wait());
+    lib.retrieval->sortResults(ResultOrder::Left);
+    const QStringList earlier = list_texts(*lib.retrieval->resultModel());
+    const QString hits = lib.hit_line();
+    lib.window->show();
+    for (bool by_escape : {false, true}) {
+      QSignalSpy finished(lib.retrieval, &RetrievalController::searchFinished);
+      lib.set_keyword(QStringLiteral("子曰"));
+      QTest::keyClick(lib.control(ui::main_controls::keywordBox), Qt::Key_Enter);
+      QVERIFY(lib.retrieval->searchRunning());
+      if (by_escape) {
+        QTest::keyClick(lib.window.get(), Qt::Key_Escape);
+        QVERIFY(lib.window->isVisible());
+      } else {
+        lib.control(ui::main_controls::searchButton)->click();
+      }
+      QVERIFY(finished.count() == 1 || finished.wait(20000));
+      QCOMPARE(list_texts(*lib.retrieval->resultModel()), earlier);
+      QCOMPARE(lib.retrieval->gridModel()->rowCount(), 1);
+      QCOMPARE(lib.hit_line(), hits);
+      QCOMPARE(lib.status(), QStringLiteral("检索已停止，结果列表保持不变。"));
+      QVERIFY(lib.retrieval->session().shown_order() == ResultOrder::Left);
+    }
+    // With nothing running, Esc closes the window as before.
+    QTest::keyClick(lib.window.get(), Qt::Key_Escape);
+    QVERIFY(!lib.window->isVisible());
+  }
+
+  // Several rows are copied as shown, one per line, or as a table of their parts.
+  void selectedRowsAreCopiedAsShownOrAsATable() {
+    Library lib;
+    lib.tick("经部");
+    lib.set_keyword(QStringLiteral("不亦"));
+    QVERIFY(lib.search_and_wait());
+    auto* list = lib.control(ui::main_controls::resultList);
+    auto* model = lib.retrieval->resultModel();
+    list->selectionModel()->select(model->index(2), QItemSelectionModel::Select);
+    list->selectionModel()->select(model->index(0), QItemSelectionModel::Select);
+    const ResultList& shown = lib.retrieval->shownResults();
+    QCOMPARE(lib.retrieval->selectedText(false),
+             to_qstring(shown.item_text(0)) + u'\n' + to_qstring(shown.item_text(2)) + u'\n');
+    QCOMPARE(lib.retrieval->selectedText(true).split(u'\n').first(),
+             QStringLiteral("子曰：学而时习之，\t不亦\t说乎？\t论语"));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lib.retrieval->selectedText(false));
+    list->findChild<QAction*>(ui::main_controls::copyItemsAsTable)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), lib.retrieval->selectedText(true));
   }
 
   // Closing the program while a search runs stops the workers before the controller goes away.

@@ -396,6 +396,7 @@ void BuiltWindowsTest::typedControlsResolveOnTheirWindows() {
   QCOMPARE(missing(WindowId::Context, ContextControls{}), QStringList{});
   QCOMPARE(missing(WindowId::Help, HelpControls{}), QStringList{});
   QCOMPARE(missing(WindowId::Progress, ProgressControls{}), QStringList{});
+  QCOMPARE(missing(WindowId::Analysis, AnalysisControls{}), QStringList{});
   // A struct is checked against the window it is resolved on: the help window has no tree.
   QCOMPARE(missing(WindowId::Help, AddCorpusControls{}).size(), 9);
 }

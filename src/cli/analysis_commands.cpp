@@ -1,0 +1,232 @@
+#include "cli/analysis_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "cli/command_line.h"
+#include "cli/printer.h"
+#include "cli/search_options.h"
+#include "engine/analysis/analysis_rows.h"
+#include "engine/common/text.h"
+#include "engine/session/session.h"
+
+namespace lantaro {
+namespace {
+
+// A whole number option within [low, high]: `fallback` when absent, nothing when off.
+std::optional<long long> number_option(const CommandLine& line, const std::string& name,
+                                       long long fallback, long long low, long long high) {
+  const std::optional<std::string> text = line.option(name);
+  if (!text) return fallback;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+// The rows as the printer's table: the JSON names head the text output too, so that scripts read
+// one set of names.
+TableSource table_of(const AnalysisRows& rows) {
+  TableSource table;
+  for (const AnalysisColumn& column : rows.columns())
+    table.columns.push_back({std::string(column.key), std::string(column.key)});
+  table.rows = rows.size();
+  table.row = [&rows](std::size_t row, std::vector<TableCell>& cells) {
+    for (std::size_t c = 0; c < rows.columns().size(); ++c) {
+      const CellValue value = rows.cell(row, c);
+      if (const auto* n = std::get_if<double>(&value))
+        cells.emplace_back(*n);
+      else if (const auto* text = std::get_if<std::u16string>(&value))
+        cells.emplace_back(utf16_to_utf8(*text));
+      else
+        cells.emplace_back(std::string());
+    }
+  };
+  return table;
+}
+
+// The table as the command line asked for it: JSON with the counts `head` (each "name":value)
+// before its "items", or text.
+void print_rows(const CommandLine& line, CliContext& context,
+                std::initializer_list<std::string> head, const AnalysisRows& rows) {
+  Printer out(context.out);
+  if (line.has_flag("--json")) {
+    out << "{";
+    bool first = true;
+    for (const std::string& field : head) {
+      out << (first ? "" : ",") << field;
+      first = false;
+    }
+    out << ",\"items\":";
+    print_table_json(out, table_of(rows));
+    out << "}\n";
+  } else {
+    print_table_text(out, table_of(rows));
+  }
+  out.flush();
+  context.out.flush();
+}
+
+std::string count_field(const char* name, unsigned long long value) {
+  return std::string("\"") + name + "\":" + std::to_string(value);
+}
+
+// Reports what a pass could not do: a refusal (1), or unreadable documents (named, 1).
+int pass_end(const AnalysisEnd& end, CliContext& context) {
+  if (end.refusal) return refuse(context, *end.refusal);
+  if (!end.unreadable.empty()) {
+    context.err << unreadable_documents_text(end.unreadable) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Counts each document's items on the search's workers as they are found; nothing is printed
+// while the search runs, and no item is held.
+template <class Counter>
+class CountingSink final : public ItemSink {
+ public:
+  CountingSink(Counter& counter, bool offsets) : counter_(counter), offsets_(offsets) {}
+  void format(const Document&, std::span<const ResultItem> items,
+              std::span<const std::u16string_view> spans, std::string&) const override {
+    counter_.add(items, spans);
+  }
+  void write(std::string_view) override {}
+  bool wants_offsets() const override { return offsets_; }
+
+ private:
+  Counter& counter_;
+  bool offsets_;
+};
+
+CommandLineSyntax analysis_syntax(const SearchOptionParser* search,
+                                  std::initializer_list<const char*> options) {
+  CommandLineSyntax syntax;
+  if (search) search->add_to(syntax);
+  for (const char* option : options) syntax.options.insert(option);
+  syntax.flags = {"--json"};
+  return syntax;
+}
+
+}  // namespace
+
+int run_freq_command(const std::vector<std::string>& args, CliContext& context) {
+  ParsedCommandLine parsed =
+      parse_command_line(args, analysis_syntax(nullptr, {"--length", "--min"}));
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
+  const auto length = number_option(line, "--length", 1, 1, kMaxGramLength);
+  if (!length) return refuse(context, Message::FrequencyLengthOutOfRange);
+  const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
+  if (!minimum) return refuse(context, Message::MinimumOutOfRange);
+
+  Session session(context.run_directory);
+  int exit_code = 0;
+  const auto ticks = cli_ticks(session, line.positionals, context, exit_code);
+  if (!ticks) return exit_code;
+  Outcome<std::vector<Document>> documents = session.ticked(*ticks);
+  if (!documents) return refuse(context, documents.refusal());
+  const FrequencyRequest request{static_cast<int>(*length), static_cast<std::uint64_t>(*minimum)};
+  auto table = std::make_shared<const FrequencyTable>(count_frequencies(*documents, request));
+  if (table->end.refusal) return pass_end(table->end, context);
+  print_rows(line, context,
+             {count_field("length", static_cast<unsigned long long>(table->length)),
+              count_field("documents", table->documents), count_field("total", table->total),
+              count_field("types", table->types)},
+             *frequency_rows(table));
+  return pass_end(table->end, context);
+}
+
+int run_collocates_command(const std::vector<std::string>& args, CliContext& context) {
+  const SearchOptionParser search_options;
+  ParsedCommandLine parsed =
+      parse_command_line(args, analysis_syntax(&search_options, {"--length", "--min", "--sort"}));
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
+  CollocateRequest request;
+  if (const auto sort = line.option("--sort")) {
+    static const std::pair<const char*, CollocateSort> kSorts[] = {
+        {"freq", CollocateSort::Freq},
+        {"mi", CollocateSort::Mi},
+        {"t", CollocateSort::T},
+        {"ll", CollocateSort::Ll},
+        {"logdice", CollocateSort::LogDice}};
+    const auto found = std::find_if(std::begin(kSorts), std::end(kSorts),
+                                    [&](const auto& s) { return *sort == s.first; });
+    if (found == std::end(kSorts))
+      return bad_arguments(context, "选项 --sort 的取值须为 freq、mi、t、ll 或 logdice");
+    request.sort = found->second;
+  }
+  const auto length = number_option(line, "--length", 1, 1, kMaxCollocateLength);
+  const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
+
+  Session session(context.run_directory);
+  int exit_code = 0;
+  CollocateCounter counter(length ? static_cast<int>(*length) : 1);
+  // A window position shared by two hits is told by its place in the document.
+  CountingSink sink(counter, true);
+  // The search's own checks (the keyword first) come before the analysis's.
+  const SearchResults* results = run_cli_search(
+      {search_options.form(line), line.positionals, &sink}, session, context, exit_code);
+  if (!results) return exit_code;
+  if (!length) return refuse(context, Message::CollocateLengthOutOfRange);
+  if (!minimum) return refuse(context, Message::MinimumOutOfRange);
+  request.length = static_cast<int>(*length);
+  request.min_freq = static_cast<std::uint64_t>(*minimum);
+  // The frequencies count over every document searched, with hits or not.
+  const auto ticks = cli_ticks(session, line.positionals, context, exit_code);
+  Outcome<std::vector<Document>> searched = session.ticked(*ticks);
+  auto table = std::make_shared<const CollocateTable>(counter.finish(*searched, request));
+  if (table->end.refusal) return pass_end(table->end, context);
+  print_rows(line, context,
+             {count_field("length", static_cast<unsigned long long>(table->length)),
+              count_field("hits", table->hits), count_field("total", table->total),
+              count_field("window", table->window)},
+             *collocate_rows(table));
+  return std::max(exit_code, pass_end(table->end, context));
+}
+
+int run_clusters_command(const std::vector<std::string>& args, CliContext& context) {
+  const SearchOptionParser search_options;
+  ParsedCommandLine parsed =
+      parse_command_line(args, analysis_syntax(&search_options, {"--length", "--side"}));
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
+  ClusterRequest request;
+  const std::optional<std::string> side = line.option("--side");
+  if (!side || (*side != "left" && *side != "right" && *side != "hit"))
+    return bad_arguments(context, "选项 --side 须为 left、right 或 hit");
+  request.side = *side == "left"  ? ClusterSide::Left
+                 : *side == "hit" ? ClusterSide::Hit
+                                  : ClusterSide::Right;
+  const auto length = number_option(line, "--length", 2, 1, kMaxClusterLength);
+  if (length) request.length = static_cast<int>(*length);
+  // The items' windows must reach k characters on the side counted (a character outside the
+  // basic plane takes two), whatever the display counts given.
+  SearchForm form = search_options.form(line);
+  form.left_text = form.right_text =
+      utf8_to_utf16(std::to_string(request.side == ClusterSide::Hit ? 0 : 2 * request.length));
+
+  Session session(context.run_directory);
+  int exit_code = 0;
+  ClusterCounter counter(request);
+  // Clusters read only the items' own characters, never their places.
+  CountingSink sink(counter, false);
+  const SearchResults* results =
+      run_cli_search({form, line.positionals, &sink}, session, context, exit_code);
+  if (!results) return exit_code;
+  if (!length && request.side != ClusterSide::Hit)
+    return refuse(context, Message::ClusterLengthOutOfRange);
+  auto table = std::make_shared<const ClusterTable>(counter.finish());
+  print_rows(line, context,
+             {"\"side\":" + json_string(std::string_view(*side)),
+              count_field("length", static_cast<unsigned long long>(table->length)),
+              count_field("hits", table->hits), count_field("counted", table->counted)},
+             *cluster_rows(table));
+  return exit_code;
+}
+
+}  // namespace lantaro

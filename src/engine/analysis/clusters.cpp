@@ -1,0 +1,116 @@
+#include "engine/analysis/clusters.h"
+
+#include <algorithm>
+
+#include "engine/common/text.h"
+
+namespace lantaro {
+namespace {
+
+bool is_line_break(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// The k characters of `text` from `from` on (forwards) or before it (backwards), within the line;
+// nothing when the line ends first.
+std::optional<std::u16string_view> take(std::u16string_view text, std::size_t from, int k,
+                                        bool forwards) {
+  std::size_t at = from;
+  for (int taken = 0; taken < k; ++taken) {
+    if (forwards) {
+      if (at >= text.size() || is_line_break(text[at])) return std::nullopt;
+      at += is_high_surrogate(text[at]) && at + 1 < text.size() && is_low_surrogate(text[at + 1])
+                ? 2
+                : 1;
+    } else {
+      if (at == 0 || is_line_break(text[at - 1])) return std::nullopt;
+      at -= at >= 2 && is_low_surrogate(text[at - 1]) && is_high_surrogate(text[at - 2]) ? 2 : 1;
+    }
+  }
+  return forwards ? text.substr(from, at - from) : text.substr(at, from - at);
+}
+
+// Code point order, which UTF-16's own order breaks above the surrogates.
+bool code_point_less(std::u16string_view a, std::u16string_view b) {
+  const auto key = [](char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : c;
+  };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return key(a[i]) < key(b[i]);
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+std::optional<Message> check_cluster_request(const ClusterRequest& request) {
+  if (request.side != ClusterSide::Hit &&
+      (request.length < 1 || request.length > kMaxClusterLength))
+    return Message::ClusterLengthOutOfRange;
+  return std::nullopt;
+}
+
+void ClusterCounter::add(std::span<const ResultItem> items,
+                         std::span<const std::u16string_view> spans, const DocumentText* text) {
+  std::unordered_map<std::u16string, std::uint64_t> found;
+  std::uint64_t counted = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ResultItem& item = items[i];
+    const std::u16string_view span = spans[i];
+    const std::size_t hit = static_cast<std::size_t>(item.hit_start - item.start);
+    std::optional<std::u16string_view> cluster;
+    switch (request_.side) {
+      case ClusterSide::Hit: cluster = span.substr(hit, item.hit_length); break;
+      case ClusterSide::Right:
+        cluster = take(span, hit + item.hit_length, request_.length, true);
+        if (!cluster && text && *text)
+          cluster = take(**text, item.hit_start + item.hit_length, request_.length, true);
+        break;
+      case ClusterSide::Left:
+        cluster = take(span, hit, request_.length, false);
+        if (!cluster && text && *text)
+          cluster = take(**text, item.hit_start, request_.length, false);
+        break;
+    }
+    if (!cluster) continue;
+    ++counted;
+    ++found[std::u16string(*cluster)];
+  }
+  std::lock_guard guard(lock_);
+  hits_ += items.size();
+  counted_ += counted;
+  for (auto& [cluster, freq] : found) counts_[cluster] += freq;
+}
+
+ClusterTable ClusterCounter::finish() {
+  ClusterTable table;
+  table.side = request_.side;
+  table.length = request_.length;
+  table.hits = hits_;
+  table.counted = counted_;
+  table.rows.reserve(counts_.size());
+  for (auto& [cluster, freq] : counts_) table.rows.push_back({cluster, freq});
+  counts_.clear();
+  std::sort(table.rows.begin(), table.rows.end(), [](const ClusterRow& a, const ClusterRow& b) {
+    return a.freq != b.freq ? a.freq > b.freq : code_point_less(a.text, b.text);
+  });
+  return table;
+}
+
+ClusterTable count_clusters(const ResultList& hits, const ClusterRequest& request,
+                            const AnalysisOptions& options) {
+  ClusterCounter counter(request);
+  const bool done = for_each_document_items(
+      hits, options,
+      [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
+        const std::uint32_t document = hits.items[first].document;
+        counter.add(std::span(hits.items).subspan(first, last - first), spans,
+                    document < hits.texts.size() ? &hits.texts[document] : nullptr);
+      });
+  if (!done) {
+    ClusterTable table;
+    table.end.cancelled = true;
+    return table;
+  }
+  return counter.finish();
+}
+
+}  // namespace lantaro

@@ -1,0 +1,148 @@
+#include "engine/analysis/collocates.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis/frequency.h"
+
+namespace lantaro {
+namespace {
+
+struct WindowPosition {
+  std::uint64_t start;  // in the document's text
+  GramKey key;
+  unsigned char sides;  // 1 left, 2 right
+};
+
+}  // namespace
+
+std::optional<Message> check_collocate_request(const CollocateRequest& request) {
+  if (request.length < 1 || request.length > kMaxCollocateLength)
+    return Message::CollocateLengthOutOfRange;
+  return std::nullopt;
+}
+
+void CollocateCounter::add(std::span<const ResultItem> items,
+                           std::span<const std::u16string_view> spans) {
+  std::vector<WindowPosition> positions;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ResultItem& item = items[i];
+    const std::u16string_view span = spans[i];
+    const std::size_t hit = static_cast<std::size_t>(item.hit_start - item.start);
+    const std::size_t after = std::min(span.size(), hit + item.hit_length);
+    const auto gather = [&](std::u16string_view window, std::uint64_t offset, unsigned char side) {
+      for_each_gram(window, length_, [&](std::size_t start, std::size_t, GramKey key) {
+        positions.push_back({offset + start, key, side});
+      });
+    };
+    gather(span.substr(0, std::min(hit, span.size())), item.start, 1);
+    gather(span.substr(after), item.start + after, 2);
+  }
+  std::sort(positions.begin(), positions.end(),
+            [](const WindowPosition& a, const WindowPosition& b) { return a.start < b.start; });
+  // Merge the positions several windows share.
+  std::size_t unique = 0;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (unique && positions[unique - 1].start == positions[i].start)
+      positions[unique - 1].sides |= positions[i].sides;
+    else
+      positions[unique++] = positions[i];
+  }
+  positions.resize(unique);
+  std::lock_guard guard(lock_);
+  hits_ += items.size();
+  window_ += positions.size();
+  for (const WindowPosition& p : positions) {
+    Count& count = table_[p.key];
+    ++count.freq;
+    count.left += p.sides & 1;
+    count.right += (p.sides >> 1) & 1;
+  }
+}
+
+void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
+                       std::uint64_t total) {
+  const double o = static_cast<double>(row.freq);
+  const double w = static_cast<double>(window);
+  const double fc = static_cast<double>(row.collocate_freq);
+  const double n = static_cast<double>(total);
+  row.expected = n > 0 ? w * fc / n : 0;
+  row.mi = row.expected > 0 ? std::log2(o / row.expected) : 0;
+  row.t = o > 0 ? (o - row.expected) / std::sqrt(o) : 0;
+  row.logdice =
+      hits + row.collocate_freq > 0 ? 14 + std::log2(2 * o / (static_cast<double>(hits) + fc)) : 0;
+  // The 2 × 2 table: in a window or not, the collocate or not.
+  const double observed[4] = {o, w - o, fc - o, n - w - fc + o};
+  const double rows[2] = {w, n - w};
+  const double columns[2] = {fc, n - fc};
+  double g2 = 0;
+  for (int cell = 0; cell < 4; ++cell) {
+    const double expected = n > 0 ? rows[cell / 2] * columns[cell % 2] / n : 0;
+    if (observed[cell] > 0 && expected > 0)
+      g2 += observed[cell] * std::log(observed[cell] / expected);
+  }
+  row.ll = (o < row.expected ? -2 : 2) * g2;
+}
+
+void sort_collocates(std::vector<CollocateRow>& rows, CollocateSort sort) {
+  switch (sort) {
+    case CollocateSort::Freq:
+      sort_by_count(rows, [](const CollocateRow& r) { return r.freq; });
+      break;
+    case CollocateSort::Mi: sort_by_count(rows, [](const CollocateRow& r) { return r.mi; }); break;
+    case CollocateSort::T: sort_by_count(rows, [](const CollocateRow& r) { return r.t; }); break;
+    case CollocateSort::Ll: sort_by_count(rows, [](const CollocateRow& r) { return r.ll; }); break;
+    case CollocateSort::LogDice:
+      sort_by_count(rows, [](const CollocateRow& r) { return r.logdice; });
+      break;
+  }
+}
+
+CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
+                                        const CollocateRequest& request,
+                                        const AnalysisOptions& options) {
+  CollocateTable table;
+  table.length = length_;
+  table.hits = hits_;
+  table.window = window_;
+  std::vector<GramKey> keys;
+  table_.for_each([&](GramKey key, const Count& count) {
+    if (count.freq >= request.min_freq) keys.push_back(key);
+  });
+  KeyFrequencies frequencies = count_key_frequencies(searched, length_, keys, options);
+  table.end = std::move(frequencies.end);
+  if (!table.end.complete()) return table;
+  table.total = frequencies.total;
+  table.rows.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Count& count = *table_.find(keys[i]);
+    CollocateRow row;
+    row.key = keys[i];
+    row.freq = count.freq;
+    row.left = count.left;
+    row.right = count.right;
+    row.collocate_freq = frequencies.freqs[i];
+    measure_collocate(row, table.hits, table.window, table.total);
+    table.rows.push_back(row);
+  }
+  sort_collocates(table.rows, request.sort);
+  return table;
+}
+
+CollocateTable count_collocates(const ResultList& hits, const std::vector<Document>& searched,
+                                const CollocateRequest& request, const AnalysisOptions& options) {
+  CollocateCounter counter(request.length);
+  const bool done = for_each_document_items(
+      hits, options,
+      [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
+        counter.add(std::span(hits.items).subspan(first, last - first), spans);
+      });
+  if (!done) {
+    CollocateTable table;
+    table.end.cancelled = true;
+    return table;
+  }
+  return counter.finish(searched, request, options);
+}
+
+}  // namespace lantaro

@@ -1,0 +1,97 @@
+#pragma once
+// The collocates of a search's hits: the n-grams that lie in the hits' windows (each item's left
+// and right context) more often than their frequency in the searched documents leads one to
+// expect, with the usual association measures.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/analysis/document_pass.h"
+#include "engine/analysis/ngram.h"
+#include "engine/retrieval/result_list.h"
+
+namespace lantaro {
+
+inline constexpr int kMaxCollocateLength = 4;
+
+enum class CollocateSort { Freq, Mi, T, Ll, LogDice };
+
+struct CollocateRequest {
+  int length = 1;              // n, 1 … kMaxCollocateLength
+  std::uint64_t min_freq = 1;  // the least O shown
+  CollocateSort sort = CollocateSort::Ll;
+};
+
+// Refuses a length out of range ("搭配词长度必须是1到4之间的整数！").
+std::optional<Message> check_collocate_request(const CollocateRequest& request);
+
+struct CollocateRow {
+  GramKey key;
+  std::uint64_t left = 0;            // O_left: distinct positions inside left windows
+  std::uint64_t right = 0;           // O_right
+  std::uint64_t freq = 0;            // O: distinct positions inside any window
+  std::uint64_t collocate_freq = 0;  // f_c: in the searched documents
+  double expected = 0;               // E = W · f_c / N
+  double mi = 0;
+  double t = 0;
+  double ll = 0;  // signed G²: negative when O < E
+  double logdice = 0;
+};
+
+struct CollocateTable {
+  int length = 1;
+  std::uint64_t hits = 0;          // f_n
+  std::uint64_t total = 0;         // N: n-gram positions of the searched documents
+  std::uint64_t window = 0;        // W: distinct n-gram positions inside any window
+  std::vector<CollocateRow> rows;  // O ≥ the minimum, in the request's order
+  AnalysisEnd end;
+
+  std::u16string text(const CollocateRow& row) const { return gram_text(row.key, length); }
+};
+
+// Gathers the windows of a search's items one document at a time, from any number of threads at
+// once. A position inside the windows of several hits counts once.
+class CollocateCounter {
+ public:
+  explicit CollocateCounter(int length) : length_(length) {}
+  // One document's items, in any order; spans[i] holds the characters of items[i]'s span.
+  void add(std::span<const ResultItem> items, std::span<const std::u16string_view> spans);
+
+  std::uint64_t hits() const { return hits_; }
+  std::uint64_t window() const { return window_; }
+  // The measures, with the frequencies counted in the searched documents (read here).
+  CollocateTable finish(const std::vector<Document>& searched, const CollocateRequest& request,
+                        const AnalysisOptions& options = {});
+
+ private:
+  struct Count {
+    std::uint64_t freq = 0;
+    std::uint64_t left = 0;
+    std::uint64_t right = 0;
+  };
+  int length_;
+  std::mutex lock_;
+  GramTable<Count> table_;
+  std::uint64_t hits_ = 0;
+  std::uint64_t window_ = 0;
+};
+
+// The collocates of a search's result list (items in document order), whose documents are
+// `searched` (all those the search read, with or without hits).
+CollocateTable count_collocates(const ResultList& hits, const std::vector<Document>& searched,
+                                const CollocateRequest& request,
+                                const AnalysisOptions& options = {});
+
+// The measures of one collocate; `row` has O, O_left, O_right and f_c.
+void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
+                       std::uint64_t total);
+
+void sort_collocates(std::vector<CollocateRow>& rows, CollocateSort sort);
+
+}  // namespace lantaro

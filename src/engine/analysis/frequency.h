@@ -1,0 +1,79 @@
+#pragma once
+// The frequency list of the n-grams of a set of documents: how often, in how many documents, and
+// how evenly spread over them (Gries' deviation of proportions).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/document_pass.h"
+#include "engine/analysis/ngram.h"
+#include "engine/corpus/document.h"
+
+namespace lantaro {
+
+struct FrequencyRequest {
+  int length = 1;  // n, 1 … kMaxGramLength
+  std::uint64_t min_freq = 1;
+};
+
+// Refuses a length out of range ("字词长度必须是1到6之间的整数！").
+std::optional<Message> check_frequency_request(const FrequencyRequest& request);
+
+struct FrequencyRow {
+  GramKey key;
+  std::uint64_t freq = 0;
+  std::uint32_t range = 0;  // documents holding it
+  double dp = 0;            // 0: spread as the documents' sizes; towards 1: in few of them
+};
+
+struct FrequencyTable {
+  int length = 1;
+  std::size_t documents = 0;  // read
+  std::uint64_t total = 0;    // n-gram positions in them
+  std::uint64_t types = 0;    // distinct n-grams, the filter aside
+  // freq ≥ the minimum; by freq descending, ties by code point.
+  std::vector<FrequencyRow> rows;
+  AnalysisEnd end;
+
+  std::u16string text(const FrequencyRow& row) const { return gram_text(row.key, length); }
+  double per_million(const FrequencyRow& row) const {
+    return total ? static_cast<double>(row.freq) * 1e6 / static_cast<double>(total) : 0;
+  }
+};
+
+// Counts every n-gram of the documents, on the workers. A table that would take more memory than
+// the options allow ends the pass early with "统计表过大…" as its refusal and no rows.
+FrequencyTable count_frequencies(const std::vector<Document>& documents,
+                                 const FrequencyRequest& request,
+                                 const AnalysisOptions& options = {});
+
+// Only the frequencies of the given keys (the rest counted as positions only): what the collocate
+// measures need of the searched documents. `freqs` is parallel to `keys`.
+struct KeyFrequencies {
+  std::uint64_t total = 0;
+  std::vector<std::uint64_t> freqs;
+  AnalysisEnd end;
+};
+KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
+                                     const std::vector<GramKey>& keys,
+                                     const AnalysisOptions& options = {});
+
+// Sorts rows by a count descending, ties by key (the code points in order).
+template <class Row, class Count>
+void sort_by_count(std::vector<Row>& rows, Count count);
+
+}  // namespace lantaro
+
+#include <algorithm>
+
+template <class Row, class Count>
+void lantaro::sort_by_count(std::vector<Row>& rows, Count count) {
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const auto ca = count(a);
+    const auto cb = count(b);
+    return ca != cb ? ca > cb : a.key < b.key;
+  });
+}

@@ -1,0 +1,153 @@
+#pragma once
+// N-grams of Han characters: the unit every analysis counts. An n-gram is n consecutive Han
+// characters of one text; anything else (punctuation, spaces, line breaks, Latin, digits)
+// interrupts a run. A character outside the basic plane is one character, as the reader sees it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lantaro {
+
+inline constexpr int kMaxGramLength = 6;
+
+// Up to six code points of 21 bits each, the first in the highest bits, so that comparing keys of
+// one length compares their texts code point by code point.
+struct GramKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend bool operator==(const GramKey&, const GramKey&) = default;
+  friend bool operator<(const GramKey& a, const GramKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+};
+
+// Script=Han, through a bit table built once (every character of a library asks): a bit per code
+// point of the first four planes, where all Han characters lie.
+inline constexpr char32_t kHanLimit = 0x40000;
+const std::uint64_t* han_bit_table();
+inline bool is_han_in(const std::uint64_t* table, char32_t c) {
+  return c < kHanLimit && ((table[c / 64] >> (c % 64)) & 1) != 0;
+}
+
+// The text of a key of `length` code points (UTF-16).
+std::u16string gram_text(GramKey key, int length);
+// The key of a text of Han characters; nothing checked.
+GramKey gram_key(std::u16string_view text);
+
+// Calls found(start, end, key) for every n-gram of `text` in order: start and end are UTF-16
+// offsets, the n-gram is text[start, end).
+template <class Found>
+void for_each_gram(std::u16string_view text, int length, Found&& found) {
+  const int shift_high = length * 21 > 64 ? length * 21 - 64 : 0;
+  const std::uint64_t high_mask = shift_high ? (std::uint64_t{1} << shift_high) - 1 : 0;
+  const std::uint64_t low_mask =
+      length * 21 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (length * 21)) - 1;
+  // Starts of the last `length` characters of the current run, a ring.
+  std::size_t starts[kMaxGramLength] = {};
+  int run = 0;
+  GramKey key;
+  const std::uint64_t* han = han_bit_table();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t at = i;
+    char32_t c = text[i++];
+    if (c >= 0xD800 && c <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    if (!is_han_in(han, c)) {
+      run = 0;
+      continue;
+    }
+    key.high = ((key.high << 21) | (key.low >> 43)) & high_mask;
+    key.low = ((key.low << 21) | c) & low_mask;
+    starts[run % length] = at;
+    ++run;
+    if (run >= length) found(starts[(run - length) % length], i, key);
+    // Keep the ring's indices small without losing the order of its entries.
+    if (run >= 2 * length * 1000) run -= length * 1000;
+  }
+}
+
+// A table of n-gram keys with a value each, open addressing: the analyses hold millions of keys,
+// where a node per key would cost several times the memory.
+template <class Value>
+class GramTable {
+ public:
+  // An empty slot has the null key, which no n-gram has (U+0000 is no Han character).
+  struct Slot {
+    GramKey key;
+    Value value{};
+    bool used() const { return key.high != 0 || key.low != 0; }
+  };
+
+  std::size_t size() const { return size_; }
+  // Bytes the table holds now, and would hold after the growth the next insertion may cause.
+  std::size_t bytes() const { return slots_.size() * sizeof(Slot); }
+  std::size_t bytes_after_growth() const {
+    return (size_ + 1) * 4 > slots_.size() * 3
+               ? std::max<std::size_t>(slots_.size(), 512) * 2 * sizeof(Slot)
+               : bytes();
+  }
+
+  Value& operator[](GramKey key) {
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    Slot* slot = probe(key);
+    if (!slot->used()) {
+      slot->key = key;
+      ++size_;
+    }
+    return slot->value;
+  }
+  Value* find(GramKey key) {
+    if (slots_.empty()) return nullptr;
+    Slot* slot = probe(key);
+    return slot->used() ? &slot->value : nullptr;
+  }
+  const Value* find(GramKey key) const { return const_cast<GramTable*>(this)->find(key); }
+
+  template <class Visit>
+  void for_each(Visit&& visit) {
+    for (Slot& slot : slots_)
+      if (slot.used()) visit(slot.key, slot.value);
+  }
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (const Slot& slot : slots_)
+      if (slot.used()) visit(slot.key, slot.value);
+  }
+  void clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+
+  static std::size_t hash(GramKey key) {
+    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 0x632BE59BD9B4E019ULL);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+  }
+  Slot* probe(GramKey key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.used() || slot.key == key) return &slot;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size(), 512) * 2, Slot{});
+    for (Slot& slot : old)
+      if (slot.used()) *probe(slot.key) = std::move(slot);
+  }
+};
+
+}  // namespace lantaro

@@ -1,0 +1,471 @@
+#include "gui/analysis/analysis_controller.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include "engine/analysis/analysis_rows.h"
+#include "engine/common/text.h"
+#include "engine/export/text_export.h"
+#include "engine/export/xlsx_spreadsheet.h"
+#include "engine/session/session.h"
+#include "gui/analysis/analysis_table_model.h"
+#include "gui/analysis/dispersion_plot.h"
+#include "gui/retrieval/retrieval_controller.h"
+#include "gui/ui/background_task.h"
+#include "gui/ui/qt_text.h"
+#include "gui/ui/user_prompts.h"
+#include "gui/ui/window_builder.h"
+
+namespace lantaro {
+namespace {
+
+constexpr int kToolCount = 4;
+const char* const kToolNames[kToolCount] = {"字词频率", "搭配词", "词簇", "分布图"};
+
+int tool_index(AnalysisTool tool) { return static_cast<int>(tool); }
+
+void bring_to_front(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+// The number in a box, or nothing when it is not a whole number within [low, high].
+std::optional<int> number_in(const QLineEdit* box, int low, int high) {
+  bool ok = false;
+  const int value = box->text().trimmed().toInt(&ok);
+  if (!ok || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+QString utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+struct AnalysisController::Outcome {
+  AnalysisTool tool = AnalysisTool::Frequency;
+  std::shared_ptr<const FrequencyTable> frequencies;
+  std::shared_ptr<const CollocateTable> collocates;
+  std::shared_ptr<const ClusterTable> clusters;
+  std::shared_ptr<const DispersionTable> dispersion;
+  std::shared_ptr<const ResultList> hits;
+  AnalysisEnd end;
+};
+
+AnalysisController::AnalysisController(ui::DesignedWindow* main,
+                                       const ui::MainWindowControls& main_ui, Session& session,
+                                       RetrievalController& retrieval)
+    : QObject(main), main_(main), main_ui_(main_ui), session_(session), retrieval_(retrieval) {
+  connect(main_ui_.analysisButton, &QAbstractButton::clicked, this,
+          &AnalysisController::openWindow);
+  // The documents a search read are those ticked when it ran; the collocates' frequencies are
+  // counted over the same ones.
+  connect(&retrieval_, &RetrievalController::searchFinished, this,
+          [this] { searched_ticks_ = session_.ticks(); });
+}
+
+AnalysisController::~AnalysisController() {
+  job_.stopAndWait();
+  delete window_;
+}
+
+AnalysisTableModel* AnalysisController::model(AnalysisTool tool) const {
+  return models_[tool_index(tool)];
+}
+
+QTableView* AnalysisController::table(AnalysisTool tool) const {
+  switch (tool) {
+    case AnalysisTool::Frequency: return ui_.frequencyTable;
+    case AnalysisTool::Collocates: return ui_.collocateTable;
+    case AnalysisTool::Clusters: return ui_.clusterTable;
+    case AnalysisTool::Dispersion: return ui_.dispersionTable;
+  }
+  return nullptr;
+}
+
+AnalysisTool AnalysisController::currentTool() const {
+  const int page = std::clamp(ui_.tabs->currentPage(), 1, kToolCount);
+  return static_cast<AnalysisTool>(page - 1);
+}
+
+void AnalysisController::openWindow() {
+  if (window_) {
+    bring_to_front(window_);
+    return;
+  }
+  window_ = ui::build_window(ui::WindowId::Analysis);
+  prepareWindow();
+  window_->open();
+}
+
+void AnalysisController::prepareWindow() {
+  ui_ = ui::resolve_controls<ui::AnalysisControls>(*window_);
+  for (int i = 0; i < kToolCount; ++i) {
+    const auto tool = static_cast<AnalysisTool>(i);
+    models_[i] = new AnalysisTableModel(window_);
+    QTableView* view = table(tool);
+    view->setModel(models_[i]);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(true);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
+    // Only the plot takes the room left; numbers stay next to their words.
+    view->horizontalHeader()->setStretchLastSection(tool == AnalysisTool::Dispersion);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    connect(view, &QTableView::doubleClicked, this,
+            [this, tool](const QModelIndex& index) { activate(tool, index.row()); });
+    auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &AnalysisController::copySelection);
+  }
+  plot_delegate_ = new DispersionDelegate(*model(AnalysisTool::Dispersion), window_);
+  ui_.dispersionTable->setItemDelegate(plot_delegate_);
+  ui_.dispersionTable->viewport()->installEventFilter(this);
+
+  connect(ui_.frequencyButton, &QPushButton::clicked, this,
+          [this] { count(AnalysisTool::Frequency); });
+  connect(ui_.collocateButton, &QPushButton::clicked, this,
+          [this] { count(AnalysisTool::Collocates); });
+  connect(ui_.clusterButton, &QPushButton::clicked, this,
+          [this] { count(AnalysisTool::Clusters); });
+  connect(ui_.dispersionButton, &QPushButton::clicked, this,
+          [this] { count(AnalysisTool::Dispersion); });
+  connect(ui_.stopButton, &QPushButton::clicked, this, &AnalysisController::stop);
+  connect(ui_.exportTxtButton, &QPushButton::clicked, this, &AnalysisController::exportText);
+  connect(ui_.exportWorkbookButton, &QPushButton::clicked, this,
+          &AnalysisController::exportWorkbook);
+  connect(ui_.savePlotButton, &QPushButton::clicked, this, &AnalysisController::savePlot);
+  connect(ui_.allResultsButton, &QPushButton::clicked, this,
+          &AnalysisController::restoreAllResults);
+  connect(this, &AnalysisController::countProgress, ui_.progressBar, &QProgressBar::setValue);
+  // A count still running for a closed window is stopped; its outcome is dropped.
+  connect(window_, &QObject::destroyed, this, [this] {
+    stop();
+    std::fill(std::begin(models_), std::end(models_), nullptr);
+    plot_delegate_ = nullptr;
+  });
+  setRunning(false);
+}
+
+void AnalysisController::setRunning(bool running) {
+  if (!window_) return;
+  for (QPushButton* button :
+       {ui_.frequencyButton, ui_.collocateButton, ui_.clusterButton, ui_.dispersionButton})
+    button->setEnabled(!running);
+  ui_.stopButton->setEnabled(running);
+  ui_.progressBar->setValue(0);
+}
+
+void AnalysisController::count(AnalysisTool tool) {
+  if (!window_ || running()) return;
+  const auto refuse = [this](Message message) { ui::show_message(window_, message); };
+  std::shared_ptr<const ResultList> hits;
+  if (tool != AnalysisTool::Frequency) {
+    const SearchResults* last = retrieval_.lastSearch();
+    if (!last) return refuse(Message::NoSearchYet);
+    if (last->list.items.empty()) return refuse(Message::NoHitsToAnalyse);
+    hits = std::make_shared<const ResultList>(last->list);
+  }
+  switch (tool) {
+    case AnalysisTool::Frequency: {
+      const auto length = number_in(ui_.frequencyLengthBox, 1, kMaxGramLength);
+      if (!length) return refuse(Message::FrequencyLengthOutOfRange);
+      const auto minimum = number_in(ui_.frequencyMinimumBox, 1, INT32_MAX);
+      if (!minimum) return refuse(Message::MinimumOutOfRange);
+      auto documents = session_.ticked(session_.ticks());
+      if (!documents) return refuse(documents.refusal());
+      const FrequencyRequest request{*length, static_cast<std::uint64_t>(*minimum)};
+      return start(tool, [request, documents = std::move(*documents)](const AnalysisOptions& o) {
+        Outcome out;
+        out.frequencies =
+            std::make_shared<FrequencyTable>(count_frequencies(documents, request, o));
+        out.end = out.frequencies->end;
+        return out;
+      });
+    }
+    case AnalysisTool::Collocates: {
+      const auto length = number_in(ui_.collocateLengthBox, 1, kMaxCollocateLength);
+      if (!length) return refuse(Message::CollocateLengthOutOfRange);
+      const auto minimum = number_in(ui_.collocateMinimumBox, 1, INT32_MAX);
+      if (!minimum) return refuse(Message::MinimumOutOfRange);
+      const bool same_library = searched_ticks_.size() == session_.ticks().size();
+      auto documents = session_.ticked(same_library ? searched_ticks_ : session_.ticks());
+      // Without a tick to go by, the documents with hits are those known to have been read.
+      std::vector<Document> searched = documents ? std::move(*documents) : hits->documents;
+      const CollocateRequest request{*length, static_cast<std::uint64_t>(*minimum),
+                                     CollocateSort::Ll};
+      return start(tool, [request, hits, searched = std::move(searched)](const AnalysisOptions& o) {
+        Outcome out;
+        out.hits = hits;
+        out.collocates =
+            std::make_shared<CollocateTable>(count_collocates(*hits, searched, request, o));
+        out.end = out.collocates->end;
+        return out;
+      });
+    }
+    case AnalysisTool::Clusters: {
+      ClusterRequest request;
+      request.side = static_cast<ClusterSide>(std::array{ClusterSide::Right, ClusterSide::Left,
+                                                         ClusterSide::Hit}[static_cast<std::size_t>(
+          std::clamp(ui_.clusterSideBox->currentIndex(), 0, 2))]);
+      if (request.side != ClusterSide::Hit) {
+        const auto length = number_in(ui_.clusterLengthBox, 1, kMaxClusterLength);
+        if (!length) return refuse(Message::ClusterLengthOutOfRange);
+        request.length = *length;
+      }
+      return start(tool, [request, hits](const AnalysisOptions& o) {
+        Outcome out;
+        out.hits = hits;
+        out.clusters = std::make_shared<ClusterTable>(count_clusters(*hits, request, o));
+        out.end = out.clusters->end;
+        return out;
+      });
+    }
+    case AnalysisTool::Dispersion:
+      return start(tool, [hits](const AnalysisOptions& o) {
+        Outcome out;
+        out.hits = hits;
+        out.dispersion = std::make_shared<DispersionTable>(dispersion_of(*hits, o));
+        out.end = out.dispersion->end;
+        return out;
+      });
+  }
+}
+
+void AnalysisController::start(AnalysisTool tool,
+                               std::function<Outcome(const AnalysisOptions&)> work) {
+  setRunning(true);
+  QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
+                         ui_.dispersionSummary};
+  summaries[tool_index(tool)]->setText(ui::text_of(Message::AnalysisRunning));
+
+  // Progress crosses to this thread only when the bar would move.
+  auto last = std::make_shared<std::atomic<int>>(-1);
+  QPointer<AnalysisController> self(this);
+  AnalysisOptions options;
+  options.progress = [self, last](std::size_t done, std::size_t all) {
+    const int percent = all ? static_cast<int>(done * 100 / all) : 100;
+    if (last->exchange(percent) == percent) return;
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, percent] {
+          if (self) emit self->countProgress(percent);
+        },
+        Qt::QueuedConnection);
+  };
+  job_.start(
+      [work = std::move(work), options, tool](const std::atomic<bool>& stop) mutable {
+        options.cancel = &stop;
+        auto out = std::make_shared<Outcome>(work(options));
+        out->tool = tool;
+        return out;
+      },
+      [this](std::shared_ptr<Outcome> out, bool stopped) { finish(out, stopped); });
+}
+
+void AnalysisController::stop() { job_.stop(); }
+
+void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stopped) {
+  if (!window_) {
+    emit countFinished();
+    return;
+  }
+  setRunning(false);
+  QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
+                         ui_.dispersionSummary};
+  QLabel* summary = summaries[tool_index(out->tool)];
+  if (stopped || out->end.cancelled) {
+    summary->setText(ui::text_of(Message::AnalysisStopped));
+  } else if (out->end.refusal) {
+    summary->clear();
+    ui::show_message(window_, *out->end.refusal);
+  } else {
+    ui_.progressBar->setValue(100);
+    AnalysisTableModel* m = model(out->tool);
+    table(out->tool)->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
+    switch (out->tool) {
+      case AnalysisTool::Frequency:
+        frequencies_ = out->frequencies;
+        m->setRows(frequency_rows(frequencies_));
+        summary->setText(utf8(frequency_summary(frequencies_->documents, frequencies_->total,
+                                                frequencies_->types, frequencies_->rows.size())));
+        break;
+      case AnalysisTool::Collocates:
+        collocates_ = out->collocates;
+        counted_hits_ = out->hits;
+        m->setRows(collocate_rows(collocates_));
+        summary->setText(utf8(collocate_summary(collocates_->hits, collocates_->window,
+                                                collocates_->total, collocates_->rows.size())));
+        break;
+      case AnalysisTool::Clusters:
+        clusters_ = out->clusters;
+        counted_hits_ = out->hits;
+        m->setRows(cluster_rows(clusters_));
+        summary->setText(
+            utf8(cluster_summary(clusters_->hits, clusters_->counted, clusters_->rows.size())));
+        break;
+      case AnalysisTool::Dispersion:
+        dispersion_ = out->dispersion;
+        counted_hits_ = out->hits;
+        plot_delegate_->setTable(dispersion_);
+        m->setRows(dispersion_rows(dispersion_), QStringLiteral("分布（文献开头 → 结尾）"));
+        summary->setText(utf8(dispersion_summary(dispersion_->rows.size(), out->hits->size())));
+        break;
+    }
+    table(out->tool)->resizeColumnsToContents();
+    if (!out->end.unreadable.empty())
+      ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
+  }
+  emit countFinished();
+}
+
+void AnalysisController::exportText() {
+  if (!window_) return;
+  const AnalysisTableModel* m = model(currentTool());
+  if (!m->rows() || m->rows()->size() == 0)
+    return ui::show_message(window_, Message::NothingCounted);
+  const std::optional<QString> file = ui::ask_save_file(window_);
+  if (!file) return;
+  const Message saved =
+      save_text_file(path_from_utf8(file->toStdString()), rows_text(*m->rows(), m->order()));
+  ui::show_message(window_, saved);
+}
+
+void AnalysisController::exportWorkbook() {
+  if (!window_) return;
+  const AnalysisTool tool = currentTool();
+  const AnalysisTableModel* m = model(tool);
+  if (!m->rows() || m->rows()->size() == 0)
+    return ui::show_message(window_, Message::NothingCounted);
+  std::unique_ptr<Spreadsheet> spreadsheet =
+      factory_ ? factory_() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool written = write_rows_workbook(*spreadsheet, to_u16(utf8(kToolNames[tool_index(tool)])),
+                                           *m->rows(), m->order());
+  QApplication::restoreOverrideCursor();
+  if (!written) ui::show_message(window_, Message::SpreadsheetAppFailed);
+}
+
+void AnalysisController::savePlot() {
+  if (!window_) return;
+  if (!dispersion_ || dispersion_->rows.empty())
+    return ui::show_message(window_, Message::NothingCounted);
+  ui::FileDialogOptions options;
+  options.filter = QStringLiteral("PNG图片 (*.png)");
+  options.defaultSuffix = QStringLiteral("png");
+  const std::optional<QString> file = ui::ask_save_file(window_, options);
+  if (!file) return;
+  const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());
+  ui::show_message(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed);
+}
+
+void AnalysisController::copySelection() {
+  if (!window_) return;
+  const AnalysisTool tool = currentTool();
+  const QString text =
+      model(tool)->selectedRowsText(table(tool)->selectionModel()->selectedIndexes());
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void AnalysisController::narrowResults(
+    const QString& what, const std::function<bool(const ResultList&, std::size_t)>& keep) {
+  if (!counted_hits_) return;
+  ResultList list = *counted_hits_;
+  std::vector<ResultItem> items;
+  for (std::size_t i = 0; i < list.items.size(); ++i)
+    if (keep(list, i)) items.push_back(list.items[i]);
+  list.items = std::move(items);
+  const std::size_t count = list.items.size();
+  retrieval_.showResults(std::move(list), utf8(narrowed_results_status(what.toStdString(), count)));
+  bring_to_front(main_);
+}
+
+void AnalysisController::restoreAllResults() {
+  const SearchResults* last = retrieval_.lastSearch();
+  if (!last) return ui::show_message(window_ ? window_.data() : main_, Message::NoSearchYet);
+  retrieval_.showResults(last->list, to_qstring(last->status_line()));
+  bring_to_front(main_);
+}
+
+void AnalysisController::activate(AnalysisTool tool, int view_row) {
+  const AnalysisTableModel* m = model(tool);
+  if (!m || view_row < 0 || view_row >= m->rowCount()) return;
+  const std::size_t row = m->rowAt(view_row);
+  switch (tool) {
+    case AnalysisTool::Frequency: {
+      if (!frequencies_) return;
+      main_ui_.keywordBox->setText(to_qstring(frequencies_->text(frequencies_->rows[row])));
+      bring_to_front(main_);
+      retrieval_.search();
+      return;
+    }
+    case AnalysisTool::Collocates: {
+      if (!collocates_) return;
+      const std::u16string text = collocates_->text(collocates_->rows[row]);
+      narrowResults(to_qstring(text), [&text](const ResultList& list, std::size_t i) {
+        return list.left_context(i).find(text) != std::u16string_view::npos ||
+               list.right_context(i).find(text) != std::u16string_view::npos;
+      });
+      return;
+    }
+    case AnalysisTool::Clusters: {
+      if (!clusters_) return;
+      const std::u16string& text = clusters_->rows[row].text;
+      const ClusterSide side = clusters_->side;
+      narrowResults(to_qstring(text), [&text, side](const ResultList& list, std::size_t i) {
+        switch (side) {
+          case ClusterSide::Hit: return list.hit_text(i) == text;
+          case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;
+          case ClusterSide::Left: {
+            const std::u16string_view left = list.left_context(i);
+            return left.size() >= text.size() && left.substr(left.size() - text.size()) == text;
+          }
+        }
+        return false;
+      });
+      return;
+    }
+    case AnalysisTool::Dispersion: openMark(view_row, 0); return;
+  }
+}
+
+void AnalysisController::openMark(int view_row, std::size_t hit) {
+  const AnalysisTableModel* m = model(AnalysisTool::Dispersion);
+  if (!m || !dispersion_ || !counted_hits_ || view_row < 0 || view_row >= m->rowCount()) return;
+  const DispersionRow& row = dispersion_->rows[m->rowAt(view_row)];
+  if (hit >= row.items.size()) return;
+  const ResultItem& item = counted_hits_->items[row.items[hit]];
+  bring_to_front(main_);
+  retrieval_.showHit(counted_hits_->documents[row.document],
+                     static_cast<std::size_t>(item.hit_start));
+}
+
+bool AnalysisController::eventFilter(QObject* watched, QEvent* event) {
+  if (window_ && watched == ui_.dispersionTable->viewport() &&
+      event->type() == QEvent::MouseButtonPress && dispersion_) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const QModelIndex index = ui_.dispersionTable->indexAt(at);
+    const AnalysisTableModel* m = model(AnalysisTool::Dispersion);
+    if (mouse->button() == Qt::LeftButton && index.isValid() && index.column() == m->plotColumn()) {
+      const QRect bar = plot_bar(ui_.dispersionTable->visualRect(index));
+      const DispersionRow& row = dispersion_->rows[m->rowAt(index.row())];
+      if (const auto hit = mark_at(row, bar, at.x())) {
+        openMark(index.row(), *hit);
+        return true;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lantaro

@@ -1,0 +1,75 @@
+#include "cli/analysis_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/common/messages.h"
+#include "support/test_support.h"
+
+namespace lantaro {
+namespace {
+
+using testing::TempFolder;
+using testing::write_bytes;
+
+class AnalysisCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write("经部/甲.txt", u"甲之乙，丙丁");
+    write("经部/乙.txt", u"乙乙之甲");
+  }
+  void write(std::string_view relative, std::u16string_view text) {
+    write_bytes(root_ / ("corpus/" + std::string(relative)), encode_gbk(text));
+  }
+  int run(CliCommand command, std::vector<std::string> args) {
+    out_.str({});
+    err_.str({});
+    CliContext context{RunDirectory(path_to_utf8(root_.path())), out_, err_, nullptr};
+    return command(args, context);
+  }
+
+  TempFolder root_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(AnalysisCommandsTest, FrequencyListAsTableAndJson) {
+  EXPECT_EQ(run(run_freq_command, {"--length", "2", "--min", "2"}), 0);
+  EXPECT_EQ(out_.str(), "text\tfreq\tper_million\trange\tdp\n");  // no bigram occurs twice
+  EXPECT_EQ(run(run_freq_command, {"--json", "--length=2", "经部/乙"}), 0);
+  EXPECT_EQ(
+      out_.str(),
+      "{\"length\":2,\"documents\":1,\"total\":3,\"types\":3,\"items\":[\n"
+      "{\"text\":\"之甲\",\"freq\":1,\"per_million\":333333.3333333333,\"range\":1,\"dp\":0},\n"
+      "{\"text\":\"乙之\",\"freq\":1,\"per_million\":333333.3333333333,\"range\":1,\"dp\":0},\n"
+      "{\"text\":\"乙乙\",\"freq\":1,\"per_million\":333333.3333333333,\"range\":1,\"dp\":0}]}\n");
+}
+
+TEST_F(AnalysisCommandsTest, CollocatesAndClustersJson) {
+  EXPECT_EQ(run(run_collocates_command,
+                {"--keyword", "之", "--left", "1", "--right", "1", "--sort", "ll", "--json"}),
+            0);
+  EXPECT_TRUE(out_.str().starts_with(
+      "{\"length\":1,\"hits\":2,\"total\":9,\"window\":4,\"items\":[\n"
+      "{\"text\":\"甲\",\"left\":1,\"right\":1,\"freq\":2,\"collocate_freq\":2,\"expected\":"))
+      << out_.str();
+  EXPECT_NE(out_.str().find("\"ll\":3.9895341385582"), std::string::npos) << out_.str();
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "right", "--length", "1"}), 0);
+  EXPECT_EQ(out_.str(), "text\tfreq\tshare\n乙\t1\t0.5\n甲\t1\t0.5\n");
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "hit", "--json"}), 0);
+  EXPECT_EQ(out_.str(),
+            "{\"side\":\"hit\",\"length\":2,\"hits\":2,\"counted\":2,\"items\":[\n"
+            "{\"text\":\"之\",\"freq\":2,\"share\":1}]}\n");
+}
+
+TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {
+  EXPECT_EQ(run(run_collocates_command, {}), 1);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");
+  EXPECT_EQ(run(run_freq_command, {"--length", "7"}), 1);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::FrequencyLengthOutOfRange)) + "\n");
+  EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--length", "5"}), 1);
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "up"}), 2);
+}
+
+}  // namespace
+}  // namespace lantaro

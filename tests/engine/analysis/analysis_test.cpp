@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/analysis/clusters.h"
+#include "engine/analysis/collocates.h"
+#include "engine/analysis/dispersion.h"
+#include "engine/analysis/frequency.h"
+#include "engine/retrieval/searcher.h"
+#include "support/test_support.h"
+
+namespace lantaro {
+namespace {
+
+using testing::TempFolder;
+using testing::write_gbk_document;
+
+std::vector<std::pair<std::u16string, std::uint64_t>> texts_and_freqs(const FrequencyTable& t) {
+  std::vector<std::pair<std::u16string, std::uint64_t>> out;
+  for (const FrequencyRow& row : t.rows) out.emplace_back(t.text(row), row.freq);
+  return out;
+}
+
+SearchResults search(const std::vector<Document>& documents, std::u16string keyword,
+                     std::size_t context) {
+  SearchRequest request;
+  request.first_keyword = std::move(keyword);
+  request.left = context;
+  request.right = context;
+  DocumentStore store;
+  return search_documents(documents, request, store);
+}
+
+TEST(Frequency, CountsOverlappingGramsThatPunctuationAndLineBreaksInterrupt) {
+  TempFolder folder;
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"明月明月，清风"),
+                                      write_gbk_document(folder, "b.txt", u"明月\r\n风")};
+  const FrequencyTable t = count_frequencies(docs, {2, 1});
+  ASSERT_TRUE(t.end.complete());
+  EXPECT_EQ(t.documents, 2u);
+  EXPECT_EQ(t.total, 5u);  // 明月 月明 明月 清风 | 明月
+  EXPECT_EQ(t.types, 3u);
+  using Rows = std::vector<std::pair<std::u16string, std::uint64_t>>;
+  EXPECT_EQ(texts_and_freqs(t), (Rows{{u"明月", 3}, {u"月明", 1}, {u"清风", 1}}));
+  const FrequencyRow& moon = t.rows[0];
+  EXPECT_EQ(moon.range, 2u);
+  EXPECT_DOUBLE_EQ(t.per_million(moon), 600000.0);
+  // s = 4/5 and 1/5; f = 2/3 and 1/3.
+  EXPECT_NEAR(moon.dp, (std::abs(2.0 / 3 - 0.8) + std::abs(1.0 / 3 - 0.2)) / 2, 1e-12);
+  EXPECT_NEAR(t.rows[1].dp, 0.2, 1e-12);  // only in a, which holds 4/5 of the positions
+
+  const FrequencyTable frequent = count_frequencies(docs, {2, 2});
+  EXPECT_EQ(texts_and_freqs(frequent), (Rows{{u"明月", 3}}));
+  EXPECT_EQ(frequent.types, 3u);
+}
+
+TEST(Frequency, DeviationIsZeroInOneDocumentAndWhenSpreadAsTheSizes) {
+  TempFolder folder;
+  const FrequencyTable one =
+      count_frequencies({write_gbk_document(folder, "one.txt", u"甲乙甲")}, {1, 1});
+  for (const FrequencyRow& row : one.rows) EXPECT_NEAR(row.dp, 0, 1e-12);
+
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"甲乙丙"),
+                                      write_gbk_document(folder, "b.txt", u"甲甲乙乙丙丙")};
+  AnalysisOptions two_workers;
+  two_workers.threads = 2;
+  const FrequencyTable even = count_frequencies(docs, {1, 1}, two_workers);
+  ASSERT_EQ(even.rows.size(), 3u);
+  for (const FrequencyRow& row : even.rows) EXPECT_NEAR(row.dp, 0, 1e-12);
+}
+
+TEST(Frequency, FourByteCharacterIsOneCharacter) {
+  TempFolder folder;
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"𠀀𠀀人")};
+  const FrequencyTable t = count_frequencies(docs, {2, 1});
+  EXPECT_EQ(t.total, 2u);
+  using Rows = std::vector<std::pair<std::u16string, std::uint64_t>>;
+  EXPECT_EQ(texts_and_freqs(t), (Rows{{u"𠀀人", 1}, {u"𠀀𠀀", 1}}));
+}
+
+TEST(Frequency, RefusesATableBeyondTheMemoryLimit) {
+  TempFolder folder;
+  std::u16string text;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 5000; ++c) text += c;
+  AnalysisOptions small;
+  small.memory_limit = 64 << 10;
+  const FrequencyTable t =
+      count_frequencies({write_gbk_document(folder, "a.txt", text)}, {3, 1}, small);
+  EXPECT_EQ(t.end.refusal, Message::TableTooLarge);
+  EXPECT_TRUE(t.rows.empty());
+  EXPECT_EQ(check_frequency_request({7, 1}), Message::FrequencyLengthOutOfRange);
+}
+
+TEST(Collocates, MeasuresOfASmallTable) {
+  TempFolder folder;
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"甲之乙，丙丁"),
+                                      write_gbk_document(folder, "b.txt", u"乙乙之甲")};
+  const SearchResults hits = search(docs, u"之", 1);
+  const CollocateTable t = count_collocates(hits.list, docs, {1, 1, CollocateSort::Ll});
+  ASSERT_TRUE(t.end.complete());
+  EXPECT_EQ(t.hits, 2u);
+  EXPECT_EQ(t.total, 9u);
+  EXPECT_EQ(t.window, 4u);
+  ASSERT_EQ(t.rows.size(), 2u);
+  const CollocateRow& jia = t.rows[0];  // the higher LL
+  EXPECT_EQ(t.text(jia), u"甲");
+  EXPECT_EQ(jia.freq, 2u);
+  EXPECT_EQ(jia.left, 1u);
+  EXPECT_EQ(jia.right, 1u);
+  EXPECT_EQ(jia.collocate_freq, 2u);
+  EXPECT_NEAR(jia.expected, 8.0 / 9, 1e-12);
+  EXPECT_NEAR(jia.mi, std::log2(2.25), 1e-12);
+  EXPECT_NEAR(jia.t, (2 - 8.0 / 9) / std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(jia.logdice, 14.0, 1e-12);
+  EXPECT_NEAR(jia.ll, 3.989534138558219, 1e-9);
+  const CollocateRow& yi = t.rows[1];
+  EXPECT_EQ(yi.collocate_freq, 3u);
+  EXPECT_NEAR(yi.ll, 0.9080533494451892, 1e-9);
+}
+
+TEST(Collocates, LowLikelihoodIsNegativeBelowExpectation) {
+  CollocateRow row;
+  row.freq = 1;
+  row.collocate_freq = 50;
+  measure_collocate(row, 10, 20, 100);  // E = 10
+  EXPECT_LT(row.ll, 0);
+  EXPECT_LT(row.mi, 0);
+}
+
+TEST(Collocates, APositionInTwoWindowsCountsOnce) {
+  TempFolder folder;
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"甲之乙之丙")};
+  const CollocateTable t = count_collocates(search(docs, u"之", 1).list, docs, {1, 1});
+  EXPECT_EQ(t.window, 3u);
+  for (const CollocateRow& row : t.rows) {
+    EXPECT_EQ(row.freq, 1u);
+    if (t.text(row) == u"乙") {
+      EXPECT_EQ(row.left + row.right, 2u);
+    }
+  }
+}
+
+TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
+  TempFolder folder;
+  const std::vector<Document> docs = {
+      write_gbk_document(folder, "a.txt", u"之乎者也。之乎哉\r\n乎之")};
+  const SearchResults hits = search(docs, u"之", 1);
+  const ClusterTable right = count_clusters(hits.list, {ClusterSide::Right, 2});
+  EXPECT_EQ(right.hits, 3u);
+  EXPECT_EQ(right.counted, 2u);
+  ASSERT_EQ(right.rows.size(), 2u);
+  EXPECT_EQ(right.rows[0].text, u"乎哉");  // ties by code point: 哉 < 者
+  EXPECT_DOUBLE_EQ(right.share(right.rows[1]), 0.5);
+  const ClusterTable left = count_clusters(hits.list, {ClusterSide::Left, 1});
+  EXPECT_EQ(left.counted, 2u);
+  const ClusterTable own = count_clusters(hits.list, {ClusterSide::Hit, 0});
+  ASSERT_EQ(own.rows.size(), 1u);
+  EXPECT_EQ(own.rows[0].freq, 3u);
+}
+
+TEST(Dispersion, OneRowPerDocumentWithHitsAndTheirPlaces) {
+  TempFolder folder;
+  const std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"月一二三月𠀀六七八九"),
+                                      write_gbk_document(folder, "b.txt", u"无")};
+  const DispersionTable t = dispersion_of(search(docs, u"月", 1).list);
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].name, u"a");
+  EXPECT_EQ(t.rows[0].length, 10u);
+  EXPECT_EQ(t.rows[0].hits, 2u);
+  EXPECT_DOUBLE_EQ(t.rows[0].per_ten_thousand, 2000.0);
+  EXPECT_EQ(t.rows[0].places, (std::vector<double>{0.0, 4.0 / 11}));
+}
+
+}  // namespace
+}  // namespace lantaro

@@ -1,0 +1,174 @@
+// The 统计分析 window on a real main window over two small documents: the tables the tools fill,
+// sorting by a column header, the TXT and workbook exports and Ctrl+C in the order shown, and a
+// plot mark opening its hit on the full-text page.
+
+#include <memory>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+#include "engine/common/codepage.h"
+#include "engine/export/spreadsheet.h"
+#include "gui/analysis/analysis_controller.h"
+#include "gui/analysis/analysis_table_model.h"
+#include "gui/corpus/corpus_controller.h"
+#include "gui/corpus/corpus_tree_model.h"
+#include "gui/retrieval/document_view.h"
+#include "gui/retrieval/retrieval_controller.h"
+#include "gui/ui/user_prompts.h"
+#include "gui/ui/window_builder.h"
+#include "support/gui_library.h"
+
+using namespace lantaro;
+
+namespace {
+
+// Keeps what a workbook export writes.
+class RecordingSpreadsheet final : public Spreadsheet {
+ public:
+  explicit RecordingSpreadsheet(std::vector<std::vector<CellValue>>& rows) : rows_(rows) {}
+  bool create_application() override { return true; }
+  bool show_application() override { return true; }
+  bool new_workbook() override { return true; }
+  bool select_sheet(std::uint32_t, std::u16string_view) override { return true; }
+  bool select_range(const CellRange&) override { return true; }
+  bool write(const std::vector<std::vector<CellValue>>& rows, std::u16string_view) override {
+    rows_ = rows;
+    return true;
+  }
+  bool frame_range(const BorderStyle&) override { return true; }
+  bool fit_columns() override { return true; }
+  bool close_workbooks() override { return true; }
+  bool quit() override { return true; }
+  bool release() override { return true; }
+
+ private:
+  std::vector<std::vector<CellValue>>& rows_;
+};
+
+struct Fixture {
+  Fixture() {
+    library.document("分析/甲.txt", u"甲之乙，丙丁");
+    library.document("分析/乙.txt", u"乙乙之甲");
+    session = std::make_unique<Session>(library.run);
+    window.reset(ui::build_window(ui::WindowId::Main));
+    controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    corpus = new CorpusController(window.get(), controls, *session);
+    retrieval = new RetrievalController(window.get(), controls, *session, *corpus);
+    analysis = new AnalysisController(window.get(), controls, *session, *retrieval);
+    corpus->model()->setTicked(*corpus->model()->tree().find("分析"), true);
+    analysis->openWindow();
+  }
+  bool search(const QString& keyword) {
+    controls.keywordBox->setText(keyword);
+    controls.leftCountBox->setText(QStringLiteral("1"));
+    controls.rightCountBox->setText(QStringLiteral("1"));
+    QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
+    retrieval->search();
+    return finished.count() || finished.wait(20000);
+  }
+  bool count(AnalysisTool tool) {
+    QSignalSpy finished(analysis, &AnalysisController::countFinished);
+    analysis->count(tool);
+    return finished.wait(20000);
+  }
+  QString cell(AnalysisTool tool, int row, int column) const {
+    AnalysisTableModel* m = analysis->model(tool);
+    return m->data(m->index(row, column)).toString();
+  }
+
+  testing::GuiLibrary library;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<ui::DesignedWindow> window;
+  ui::MainWindowControls controls;
+  CorpusController* corpus = nullptr;
+  RetrievalController* retrieval = nullptr;
+  AnalysisController* analysis = nullptr;
+};
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void frequencyTableSortsAndExportsInTheOrderShown() {
+    Fixture f;
+    QVERIFY(f.count(AnalysisTool::Frequency));
+    // 乙 3, then 之 and 甲 2 (ties by code point), then 丁 and 丙.
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 0), QStringLiteral("乙"));
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 1), QStringLiteral("3"));
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("之"));
+
+    QTableView* table = f.analysis->controls().frequencyTable;
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 0), QStringLiteral("丁"));
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 4, 0), QStringLiteral("甲"));
+    table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("之"));  // ties keep their order
+
+    ui::PromptCapture prompts;
+    const std::filesystem::path target = f.library.folder.path() / "freq.txt";
+    prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
+    f.analysis->exportText();
+    QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::SaveSucceeded)});
+    const std::u16string text = decode_gbk(testing::read_bytes(target));
+    QVERIFY(
+        text.starts_with(u"字词\t频次\t每百万频次\t文献数\tDP\r\n乙\t3\t333333.3333333333\t2\t"));
+    QVERIFY(text.find(u"\r\n丙\t1\t111111.11111111111\t1\t0.444444444444444") !=
+            std::u16string::npos);
+
+    std::vector<std::vector<CellValue>> written;
+    f.analysis->setSpreadsheetFactory(
+        [&] { return std::make_unique<RecordingSpreadsheet>(written); });
+    f.analysis->exportWorkbook();
+    QCOMPARE(written.size(), std::size_t{6});
+    QCOMPARE(std::get<std::u16string>(written[0][4]), std::u16string(u"DP"));
+    QCOMPARE(std::get<std::u16string>(written[1][0]), std::u16string(u"乙"));
+    QCOMPARE(std::get<double>(written[1][1]), 3.0);
+  }
+
+  void collocatesNeedASearchAndCopyTheSelectedRows() {
+    Fixture f;
+    {
+      ui::PromptCapture prompts;
+      f.analysis->count(AnalysisTool::Collocates);
+      QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::NoSearchYet)});
+    }
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Collocates));
+    QCOMPARE(f.analysis->model(AnalysisTool::Collocates)->rowCount(), 2);
+    f.analysis->controls().tabs->setCurrentPage(2);
+    QTableView* table = f.analysis->controls().collocateTable;
+    table->selectRow(0);
+    f.analysis->copySelection();
+    QVERIFY(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("甲\t1\t1\t2\t2\t0.8888888888888888\t")));
+
+    // A collocate narrows the result list to the lines holding it in their windows.
+    f.analysis->activate(AnalysisTool::Collocates, 1);  // 乙: both hits
+    QCOMPARE(f.retrieval->shownResults().size(), std::size_t{2});
+  }
+
+  void aPlotMarkShowsItsHitInTheFullText() {
+    Fixture f;
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Dispersion));
+    QCOMPARE(f.analysis->model(AnalysisTool::Dispersion)->rowCount(), 2);
+    QCOMPARE(f.cell(AnalysisTool::Dispersion, 0, 0), QStringLiteral("乙"));  // tree order
+    QCOMPARE(f.cell(AnalysisTool::Dispersion, 0, 1), QStringLiteral("4"));
+    f.analysis->openMark(0, 0);
+    QCOMPARE(f.retrieval->documentView()->document().display_name, std::u16string(u"乙"));
+    QCOMPARE(f.retrieval->documentView()->selection().start, std::size_t{2});
+  }
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_gui_test.moc"
