@@ -19,7 +19,7 @@ namespace {
 CommandLineSyntax export_syntax() {
   CommandLineSyntax syntax;
   syntax.options = search_option_names();
-  syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort"});
+  syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"});
   return syntax;
 }
 
@@ -55,6 +55,8 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
   if (!order) return 2;
   if (mode && line.option("--sort"))
     return bad_arguments(context, "选项 --sort 不能与 --extract 一起使用");
+  const std::optional<Collation> collation = cli_collation(line, context);
+  if (!collation) return 2;
   const bool searching = line.option("--keyword").has_value() || !mode;
   if (!searching) {
     for (const char* name : {"--mode", "--n", "--left", "--right"})
@@ -66,7 +68,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
   Session session(context.run_directory);
   if (searching) {
     CommandLine search = line;
-    for (const char* name : {"--txt", "--xlsx", "--extract", "--threads", "--sort"})
+    for (const char* name : {"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"})
       search.options.erase(name);
     if (!run_cli_search(search, session, context, exit_code)) return exit_code;
     if (mode) {
@@ -75,7 +77,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       if (!source) return refuse(context, source.refusal());
       session.show_sentences(Session::extract(*source, *mode, extraction).list);
     } else {
-      session.sort_shown(*order);
+      session.sort_shown(*order, *collation);
     }
   } else {
     std::optional<ResultList> source =

@@ -260,7 +260,7 @@ const std::set<std::string>& search_option_names() {
 CommandLineSyntax search_command_syntax() {
   CommandLineSyntax syntax;
   syntax.options = search_option_names();
-  syntax.options.insert("--sort");
+  syntax.options.insert({"--sort", "--collate"});
   syntax.flags = {"--json"};
   return syntax;
 }
@@ -295,6 +295,8 @@ const SearchResults* run_cli_search(const CommandLine& line, Session& session, C
   Outcome<const SearchResults*> results = session.search(*ticks, form, options);
   if (!results) {
     exit_code = refuse(context, results.refusal());
+    // The numbers come from options here, not from boxes: a bad one is a bad argument.
+    if (results.refusal() == Message::CountOutOfRange) exit_code = 2;
     return nullptr;
   }
   exit_code = 0;
@@ -340,11 +342,30 @@ std::optional<ResultOrder> cli_result_order(const CommandLine& line, CliContext&
   return order;
 }
 
+std::optional<Collation> cli_collation(const CommandLine& line, CliContext& context) {
+  const std::optional<std::string> name = line.option("--collate");
+  if (!name) return Collation::CodePoint;
+  std::optional<Collation> collation = collation_from_name(*name);
+  if (!collation) {
+    context.err << "选项 --collate 的取值须为 codepoint、pinyin 或 strokes\n";
+    return std::nullopt;
+  }
+  const std::optional<std::string> sort = line.option("--sort");
+  if (!sort || *sort == "document") {
+    // Document order compares no characters: the option would silently do nothing.
+    context.err << "选项 --collate 须与 --sort left 或 --sort right 一起使用\n";
+    return std::nullopt;
+  }
+  return collation;
+}
+
 int run_search_command(const std::vector<std::string>& args, CliContext& context) {
   ParsedCommandLine parsed = parse_command_line(args, search_command_syntax());
   if (!parsed.line) return bad_arguments(context, parsed.error);
   const std::optional<ResultOrder> order = cli_result_order(*parsed.line, context);
   if (!order) return 2;
+  const std::optional<Collation> collation = cli_collation(*parsed.line, context);
+  if (!collation) return 2;
   const bool json = parsed.line->has_flag("--json");
   int exit_code = 0;
   Session session(context.run_directory);
@@ -358,7 +379,7 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   if (!results) return exit_code;
   sink.begin();
   if (!streamed) {
-    session.sort_shown(*order);
+    session.sort_shown(*order, *collation);
     if (json)
       write_json_items(out, session.shown());
     else

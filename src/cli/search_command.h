@@ -4,13 +4,14 @@
 // messages.
 //
 //   search --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R]
-//          [--sort document|left|right] [--json] [PATH...]
+//          [--sort document|left|right [--collate codepoint|pinyin|strokes]] [--json] [PATH...]
 //
-// --sort: the result list's orders (result_order.h); document order when left out.
+// --sort: the result list's orders (result_order.h); document order when left out. --collate:
+// how a sort by context compares characters (collation.h); by code point when left out.
 // PATH: documents or directories below the corpus folder, "/"-separated, documents with or
 // without ".txt"; none (or "/") means the whole library. Exit codes: 0 done, 1 a refusal (its
 // message on err) or documents that could not be read, 2 arguments that are off (an unknown PATH
-// included).
+// and a count of --n, --left or --right outside 0 to 100000 included).
 
 #include <optional>
 #include <set>
@@ -49,10 +50,10 @@ std::optional<ResultList> read_cli_documents(const std::vector<std::string>& pat
                                              Session& session, CliContext& context, int& exit_code);
 
 // The whole search of `line` (its positionals are the PATHs) through the session, whose last
-// search it becomes. A refusal is on context.err (exit_code 1, or 2 for an unknown PATH) and
-// gives null. Documents that could not be read are named on context.err (the results are still
-// returned; exit_code is then 1, otherwise 0). With a sink the items go there as they are found
-// (see SearchOptions::sink) and the results hold none.
+// search it becomes. A refusal is on context.err (exit_code 1, or 2 for an unknown PATH or a
+// count that is off) and gives null. Documents that could not be read are named on context.err (the
+// results are still returned; exit_code is then 1, otherwise 0). With a sink the items go there as
+// they are found (see SearchOptions::sink) and the results hold none.
 const SearchResults* run_cli_search(const CommandLine& line, Session& session, CliContext& context,
                                     int& exit_code, ItemSink* sink = nullptr);
 
@@ -62,6 +63,10 @@ const SearchResults* run_cli_search(const CommandLine& line, Session& session, C
 void write_search_text(std::ostream& out, const SearchResults& results, const ResultList& items);
 // The --json output of `search` (one UTF-8 object, ends with a newline).
 void write_search_json(std::ostream& out, const SearchResults& results, const ResultList& items);
+
+// The --collate option's collation (code points when it is absent); empty, with the message on
+// err, when its value is none of the three or --sort does not sort by a context.
+std::optional<Collation> cli_collation(const CommandLine& line, CliContext& context);
 
 // The --sort option's order (document order when it is absent); empty, with the message on err,
 // when its value is none of the three.

@@ -88,12 +88,18 @@ TEST_F(SearchCommandTest, ChecksComeInOrderWithTheirMessages) {
   EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");
   EXPECT_EQ(run({"--left", "x"}), 1);  // no --keyword at all is an empty keyword
   EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");
-  // Then the numbers; N counts only for two keywords.
-  EXPECT_EQ(run({"--keyword", "学 时", "--n", "100001"}), 1);
+  // A third word is refused before the numbers.
+  EXPECT_EQ(run({"--keyword", "白日 依 山", "--left", "x"}), 1);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::TooManyKeywords)) + "\n");
+  EXPECT_EQ(out_.str(), "");
+  // Then the numbers, parameters like any other; N counts only for two keywords.
+  EXPECT_EQ(run({"--keyword", "学 时", "--n", "100001"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::CountOutOfRange)) + "\n");
   EXPECT_EQ(run({"--keyword", "学", "--n", "100001"}), 0);
-  EXPECT_EQ(run({"--keyword", "学", "--right", "-1"}), 1);
+  EXPECT_EQ(run({"--keyword", "学", "--right", "-1"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::CountOutOfRange)) + "\n");
+  EXPECT_EQ(run({"--keyword", "学", "--left", "abc"}), 2);
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(SearchCommandTest, AnEmptyLibraryHasNothingToSearch) {

@@ -16,6 +16,7 @@ std::string_view message_text(Message message) {
     case Message::NothingTicked: return "搜索前请先选择语料文献！";
     case Message::NoDocumentTicked: return "请在文献列表中选择要搜索的语料文件！";
     case Message::EnterKeyword: return "请输入检索关键词！";
+    case Message::TooManyKeywords: return "最多支持两个关键词，请用一个空格分隔。";
     case Message::CountOutOfRange: return "字数必须是0到100000之间的整数！";
     case Message::LastPositionReached: return "当前已到最末位置";
     case Message::NoDocumentDisplayed: return "请先在文献列表中双击要显示的文献！";
@@ -27,6 +28,7 @@ std::string_view message_text(Message message) {
     case Message::NoResultsToExport: return "当前没有搜索结果供导出！";
     case Message::SpreadsheetAppFailed:
       return "Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。";
+    case Message::KeepWorkbookQuestion: return "是否将结果另存为Excel文件？";
   }
   return {};
 }
@@ -37,6 +39,14 @@ std::string replace_document_question(std::string_view display_name_utf8) {
 
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8) {
   return "语料库文件夹“" + std::string(corpus_folder_utf8) + "”不是文件夹，无法读取语料。";
+}
+
+std::string cannot_open_message(std::string_view page_utf8) {
+  return "无法打开“" + std::string(page_utf8) + "”：系统中没有能打开它的程序。";
+}
+
+std::string saved_file_detail(std::string_view path_utf8) {
+  return "文件位置：" + std::string(path_utf8);
 }
 
 std::string unreadable_documents_message(const std::vector<std::string>& names) {

@@ -23,6 +23,7 @@ enum class Message {
   NothingTicked,        // 搜索前请先选择语料文献！
   NoDocumentTicked,     // 请在文献列表中选择要搜索的语料文件！
   EnterKeyword,         // 请输入检索关键词！
+  TooManyKeywords,      // 最多支持两个关键词，请用一个空格分隔。
   CountOutOfRange,      // 字数必须是0到100000之间的整数！
   LastPositionReached,  // 当前已到最末位置
   NoDocumentDisplayed,  // 请先在文献列表中双击要显示的文献！
@@ -34,6 +35,7 @@ enum class Message {
   SaveFailed,            // 保存失败！
   NoResultsToExport,     // 当前没有搜索结果供导出！
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
+  KeepWorkbookQuestion,  // 是否将结果另存为Excel文件？
 };
 
 // The exact Chinese text (UTF-8).
@@ -44,6 +46,10 @@ std::string_view message_text(Message message);
 std::string replace_document_question(std::string_view display_name_utf8);
 // When the corpus folder's path is taken by something that is not a folder (a file, say).
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
+// When the desktop has nothing that opens a page or file the user asked to see.
+std::string cannot_open_message(std::string_view page_utf8);
+// Under "保存成功！": where the file went, as the system writes the path.
+std::string saved_file_detail(std::string_view path_utf8);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 

@@ -1,5 +1,7 @@
 #include "engine/retrieval/search_request.h"
 
+#include <algorithm>
+
 #include "engine/common/text.h"
 
 namespace lantaro {
@@ -41,8 +43,15 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   std::size_t gap = 0;
   while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
   request.first_keyword = std::u16string(keywords.substr(0, gap));
-  if (gap < keywords.size())
-    request.second_keyword = std::u16string(trim_spaces(keywords.substr(gap)));
+  if (gap < keywords.size()) {
+    const std::u16string_view second = trim_spaces(keywords.substr(gap));
+    // A third word would silently become part of the second keyword and find nothing.
+    if (std::find_if(second.begin(), second.end(), is_space) != second.end()) {
+      parsed.refusal = Message::TooManyKeywords;
+      return parsed;
+    }
+    request.second_keyword = std::u16string(second);
+  }
   request.mode = combination_mode_from_text(form.mode_text);
 
   auto left = parse_count(form.left_text);

@@ -105,16 +105,21 @@ void Session::shown_replaced() {
   ++generation_;
 }
 
-bool Session::sort_shown(ResultOrder order) {
+bool Session::sort_shown(ResultOrder order, Collation collation) {
   const ResultList& list = found();
   if (order != ResultOrder::Document && list.kind != ResultKind::Search) return false;
-  if (order == order_) return true;
+  // Document order is the same under every collation.
+  if (order == order_ && (order == ResultOrder::Document || collation == collation_)) {
+    collation_ = collation;
+    return true;
+  }
   sorted_.reset();
   if (order != ResultOrder::Document) {
     sorted_ = list;  // the texts and span buffers are shared; documents and items are copied
-    apply_result_order(*sorted_, result_order(list, order));
+    apply_result_order(*sorted_, result_order(list, order, collation));
   }
   order_ = order;
+  collation_ = collation;
   return true;
 }
 

@@ -114,11 +114,14 @@ class Session {
   // Forgets the last search (a new one is about to start).
   void clear_search();
 
-  // Shows the list in `order` (the orders of result_order.h, computed from the order the items
-  // were found in, which last_search() keeps); exports and context passages follow it. Refused
-  // (false) for a list without hits, such as extracted sentences, which has only document order.
-  bool sort_shown(ResultOrder order);
+  // Shows the list in `order` with characters compared under `collation` (the orders of
+  // result_order.h, computed from the order the items were found in, which last_search() keeps);
+  // exports and context passages follow it. Refused (false) for a list without hits, such as
+  // extracted sentences, which has only document order.
+  bool sort_shown(ResultOrder order, Collation collation = Collation::CodePoint);
   ResultOrder shown_order() const { return order_; }
+  // The collation last asked for; it stays when the list is replaced, as the user's choice.
+  Collation shown_collation() const { return collation_; }
 
   // Nullptr before the first search.
   const SearchResults* last_search() const { return last_.get(); }
@@ -180,6 +183,7 @@ class Session {
   // items in, so every order is computed from that one.
   std::optional<ResultList> sorted_;
   ResultOrder order_ = ResultOrder::Document;
+  Collation collation_ = Collation::CodePoint;
   std::uint64_t generation_ = 0;
 
   const ResultList& found() const;
