@@ -5,7 +5,9 @@
 #include "gui/extraction/extraction_controller.h"
 #include "gui/info/info_controller.h"
 #include "gui/retrieval/retrieval_controller.h"
+#include "gui/ui/text_zoom.h"
 #include "gui/ui/window_builder.h"
+#include "gui/ui/window_controls.h"
 
 namespace lantaro {
 namespace {
@@ -27,6 +29,8 @@ MainWindow::MainWindow(RunDirectory run)
   extraction_ = adopt(new ExtractionController(window_, *retrieval_), window_);
   export_ = adopt(new ExportController(window_, *retrieval_), window_);
   info_ = adopt(new InfoController(window_, run_), window_);
+  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*window_);
+  new ui::TextZoom(window_, {controls.resultList, controls.fullText, controls.bottomPanel});
 }
 
 MainWindow::~MainWindow() { delete window_; }

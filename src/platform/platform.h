@@ -149,8 +149,8 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 void use_utf8_console();
 
 // Gives a top-level window (its native handle) a fixed frame that keeps its maximize button: the
-// user cannot drag its edges, yet maximizing still fills the screen. Windows only; elsewhere the
-// window manager decides from the window's size hints, and nothing is done.
+// user cannot drag its edges, yet maximizing still fills the screen. Windows only; X11 window
+// managers maximize only windows the user may resize, so elsewhere nothing is done.
 void keep_frame_fixed(std::uintptr_t native_window);
 
 // Full path of the running executable, UTF-8; empty when the system cannot tell.

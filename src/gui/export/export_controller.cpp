@@ -1,6 +1,7 @@
 #include "gui/export/export_controller.h"
 
 #include <atomic>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -97,18 +98,18 @@ void ExportController::saveText() {
   options.defaultSuffix = QStringLiteral("txt");
   std::optional<QString> file = ui::ask_save_file(text_window_, options);
   if (!file) return;
+  const std::filesystem::path path = path_from_utf8(file->toStdString());
   // Encoding and writing a long text takes seconds: off this thread, with the text as it is now.
   save_watcher_ = new QFutureWatcher<Message>(this);
-  connect(save_watcher_, &QFutureWatcher<Message>::finished, this, [this] {
+  connect(save_watcher_, &QFutureWatcher<Message>::finished, this, [this, path] {
     const Message outcome = save_watcher_->result();
     save_watcher_->deleteLater();
     save_watcher_ = nullptr;
     // The user may have closed the window meanwhile; the outcome is still told.
-    ui::show_message(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome);
+    ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome, path);
   });
-  save_watcher_->setFuture(
-      ui::run_in_background([path = path_from_utf8(file->toStdString()),
-                             text = box_text(*text_box_)] { return save_text_file(path, text); }));
+  save_watcher_->setFuture(ui::run_in_background(
+      [path, text = box_text(*text_box_)] { return save_text_file(path, text); }));
 }
 
 void ExportController::exportToSpreadsheet() {
@@ -119,11 +120,17 @@ void ExportController::exportToSpreadsheet() {
     ui::show_message(main_, content.refusal());
     return;
   }
+  content_ = std::make_shared<const WorkbookContent>(std::move(*content));
   SpreadsheetFactory factory = factory_ ? factory_ : [] {
     return std::unique_ptr<Spreadsheet>(
         std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options()));
   };
+  startSpreadsheetExport(std::move(factory), std::nullopt);
+}
 
+void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
+                                              std::optional<std::filesystem::path> target) {
+  workbook_target_ = std::move(target);
   progress_ = std::make_unique<ProgressWindow>(main_);
   progress_->open();
 
@@ -146,9 +153,9 @@ void ExportController::exportToSpreadsheet() {
   watcher_ = new QFutureWatcher<SpreadsheetExportResult>(this);
   connect(watcher_, &QFutureWatcher<SpreadsheetExportResult>::finished, this,
           &ExportController::finishSpreadsheetExport);
-  watcher_->setFuture(ui::run_in_background([content = std::move(*content), factory, report] {
+  watcher_->setFuture(ui::run_in_background([content = content_, factory, report] {
     std::unique_ptr<Spreadsheet> spreadsheet = factory();
-    return Session::export_workbook(*spreadsheet, content, report);
+    return Session::export_workbook(*spreadsheet, *content, report);
   }));
 }
 
@@ -164,7 +171,31 @@ void ExportController::finishSpreadsheetExport() {
   watcher_ = nullptr;
   if (progress_) progress_->close();
   progress_.reset();
+  if (workbook_target_) {
+    const std::filesystem::path target = *std::exchange(workbook_target_, std::nullopt);
+    content_.reset();
+    ui::show_saved(main_, result.complete ? Message::SaveSucceeded : Message::SaveFailed, target);
+    return;
+  }
   if (result.message) ui::show_message(main_, *result.message);
+  if (result.message == Message::SpreadsheetAppFailed) offerWorkbookFile();
+  content_.reset();
+}
+
+void ExportController::offerWorkbookFile() {
+  if (!content_ || !ui::ask_yes_no(main_, ui::text_of(Message::KeepWorkbookQuestion))) return;
+  ui::FileDialogOptions options;
+  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+  options.defaultSuffix = QStringLiteral("xlsx");
+  const std::optional<QString> file = ui::ask_save_file(main_, options);
+  if (!file) return;
+  const std::filesystem::path target = path_from_utf8(file->toStdString());
+  startSpreadsheetExport(
+      [target] {
+        return std::unique_ptr<Spreadsheet>(
+            std::make_unique<XlsxSpreadsheet>(file_spreadsheet_options(target)));
+      },
+      target);
 }
 
 }  // namespace lantaro

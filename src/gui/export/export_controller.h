@@ -3,14 +3,17 @@
 // the spreadsheet export with the progress window. The work itself is the engine's; the
 // spreadsheet export runs on a worker thread so that the main window stays usable.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
 
 #include "engine/export/spreadsheet.h"
 #include "engine/export/spreadsheet_export.h"
+#include "engine/session/session.h"
 #include "gui/ui/designed_window.h"
 
 class QPlainTextEdit;
@@ -54,7 +57,13 @@ class ExportController : public QObject {
 
  private:
   void showProgress(const SpreadsheetProgress& progress);
+  // Writes content_ on a worker through what `factory` makes; into `target` when given (the
+  // outcome is then told as a save's).
+  void startSpreadsheetExport(SpreadsheetFactory factory,
+                              std::optional<std::filesystem::path> target);
   void finishSpreadsheetExport();
+  // Without a program to show the workbook, the user may still keep it as a file.
+  void offerWorkbookFile();
 
   ui::DesignedWindow* main_;
   RetrievalController& retrieval_;
@@ -65,6 +74,9 @@ class ExportController : public QObject {
   SpreadsheetFactory factory_;
   std::unique_ptr<ProgressWindow> progress_;
   QFutureWatcher<SpreadsheetExportResult>* watcher_ = nullptr;
+  // What the running export writes, kept for a second try into a file of the user's choice.
+  std::shared_ptr<const WorkbookContent> content_;
+  std::optional<std::filesystem::path> workbook_target_;
 };
 
 }  // namespace lantaro

@@ -22,6 +22,7 @@
 #include "gui/retrieval/context_window.h"
 #include "gui/retrieval/document_view.h"
 #include "gui/retrieval/hit_grid_model.h"
+#include "gui/retrieval/hit_grid_view.h"
 #include "gui/retrieval/result_list_model.h"
 #include "gui/ui/background_task.h"
 #include "gui/ui/balloon_tip.h"
@@ -40,8 +41,13 @@ const QString kKeywordHint =
     QStringLiteral("支持双关键词查询。如果要双关键词组合查询，两词之间请用空格间隔。");
 constexpr int kListPage = 1;
 constexpr int kFullTextPage = 2;
-// The result list's context menu, in the order of ResultOrder.
+// The result list's context menu, in the order of ResultOrder, then of Collation.
 const char* const kOrderChoices[] = {"按出处顺序", "按左侧排序", "按右侧排序"};
+const char* const kCollationChoices[] = {"编码", "拼音", "笔画"};
+
+QAction* menu_choice(QWidget* list, const char* caption) {
+  return list->findChild<QAction*>(QString::fromUtf8(caption), Qt::FindDirectChildrenOnly);
+}
 // The bottom panel shows the hit's whole line, but no more than this much on either side of the
 // hit: a document without line breaks would otherwise put megabytes into one panel line.
 constexpr std::size_t kPanelReach = 10000;
@@ -73,18 +79,10 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const RunDire
   ui_.resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ui_.resultList->setModel(list_model_);
 
-  ui_.hitGrid->setModel(grid_model_);
   ui_.hitGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   ui_.hitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_.hitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ui_.hitGrid->verticalHeader()->setVisible(false);
-  // Rows of one text line: the small grid then shows five documents instead of three and a half.
-  ui_.hitGrid->verticalHeader()->setDefaultSectionSize(ui_.hitGrid->fontMetrics().lineSpacing() +
-                                                       4);
-  ui_.hitGrid->horizontalHeader()->setSectionResizeMode(HitGridModel::DocumentColumn,
-                                                        QHeaderView::Stretch);
-  ui_.hitGrid->setColumnWidth(HitGridModel::SerialColumn, 48);
-  ui_.hitGrid->setColumnWidth(HitGridModel::HitsColumn, 72);
+  set_up_hit_grid(ui_.hitGrid, grid_model_);
 
   connect(ui_.searchButton, &QPushButton::clicked, this, &RetrievalController::search);
   connect(ui_.nextHitButton, &QPushButton::clicked, this, &RetrievalController::nextHit);
@@ -97,10 +95,16 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const RunDire
     if (index.isValid()) openContext(static_cast<std::size_t>(index.row()));
   });
   for (ResultOrder order : {ResultOrder::Document, ResultOrder::Left, ResultOrder::Right}) {
-    auto* action = ui_.resultList->findChild<QAction*>(
-        QString::fromUtf8(kOrderChoices[static_cast<int>(order)]), Qt::FindDirectChildrenOnly);
+    QAction* action = menu_choice(ui_.resultList, kOrderChoices[static_cast<int>(order)]);
     Q_ASSERT(action);
     if (action) connect(action, &QAction::triggered, this, [this, order] { sortResults(order); });
+  }
+  for (Collation collation : {Collation::CodePoint, Collation::Pinyin, Collation::Strokes}) {
+    QAction* action = menu_choice(ui_.resultList, kCollationChoices[static_cast<int>(collation)]);
+    Q_ASSERT(action);
+    if (action)
+      connect(action, &QAction::triggered, this,
+              [this, collation] { sortResults(session_.shown_order(), collation); });
   }
   // As the corpus tree's double click: the document with its hits, on the second page.
   connect(ui_.hitGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -145,23 +149,35 @@ void RetrievalController::showListFromTop() {
 }
 
 void RetrievalController::showOrderChoice(ResultOrder order) {
-  const QString caption = QString::fromUtf8(kOrderChoices[static_cast<int>(order)]);
-  for (QAction* action : ui_.resultList->actions())
-    action->setChecked(action->objectName() == caption);
   // Extracted sentences have no hit to sort by.
   const bool sortable = session_.shown().kind == ResultKind::Search;
-  for (QAction* action : ui_.resultList->actions())
-    action->setEnabled(sortable || action->objectName() == caption);
+  for (ResultOrder each : {ResultOrder::Document, ResultOrder::Left, ResultOrder::Right}) {
+    QAction* action = menu_choice(ui_.resultList, kOrderChoices[static_cast<int>(each)]);
+    action->setChecked(each == order);
+    action->setEnabled(sortable || each == order);
+  }
+  for (Collation each : {Collation::CodePoint, Collation::Pinyin, Collation::Strokes}) {
+    QAction* action = menu_choice(ui_.resultList, kCollationChoices[static_cast<int>(each)]);
+    action->setChecked(each == session_.shown_collation());
+    action->setEnabled(sortable);
+  }
 }
 
 void RetrievalController::sortResults(ResultOrder order) {
+  sortResults(order, session_.shown_collation());
+}
+
+void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   // The item the user was reading stays selected and in view.
   const QModelIndex current = ui_.resultList->currentIndex();
   std::optional<ResultItem> reading;
   if (current.isValid()) reading = session_.shown().items[static_cast<std::size_t>(current.row())];
   const ResultOrder before = session_.shown_order();
-  if (!session_.sort_shown(order)) order = before;
-  if (session_.shown_order() != before) list_model_->refresh();
+  const Collation collated = session_.shown_collation();
+  if (!session_.sort_shown(order, collation)) order = before;
+  if (session_.shown_order() != before ||
+      (order != ResultOrder::Document && session_.shown_collation() != collated))
+    list_model_->refresh();
   showOrderChoice(order);
   ui_.resultList->scrollToTop();
   if (!reading) return;

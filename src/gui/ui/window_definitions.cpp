@@ -293,7 +293,8 @@ WindowDefinition main_window() {
           .in("高级选择夹1", 1)
           .tab()
           .kwic("#FFE066")
-          .contextMenu({"按出处顺序", "按左侧排序", "按右侧排序"})
+          .contextMenu(
+              {"按出处顺序", "按左侧排序", "按右侧排序", "-", "排序方式：", "编码", "拼音", "笔画"})
           .anchors(0, 0, 1, 1),
       C(K::RichEditBox, "超级编辑框3", 32, 240, 136, 120)
           .in("高级选择夹1", 1)
@@ -446,6 +447,7 @@ WindowDefinition context_window() {
       C(K::RichEditBox, "超级编辑框1", 16, 16, 832, 600)
           .tab()
           .multiLine(true)
+          .readOnly()  // a viewer: selectable and copyable, never edited
           .hideSelection()
           .font("宋体", 9)
           .anchors(0, 0, 1, 1),
@@ -465,6 +467,7 @@ WindowDefinition help_window() {
       C(K::EditBox, "编辑框1", 8, 8, 568, 560)
           .tab()
           .multiLine(true)
+          .readOnly()  // a viewer: selectable and copyable, never edited
           .color("#000000", "#FFFFFF")
           .anchors(0, 0, 1, 1),
   };

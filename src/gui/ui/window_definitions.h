@@ -14,6 +14,8 @@
 
 namespace lantaro::ui {
 
+inline constexpr char16_t kMenuSeparator[] = u"-";
+
 enum class WindowId { Main, AddCorpus, TextExport, Context, Help, ProgramInfo, Progress, Sponsor };
 
 inline constexpr WindowId kAllWindows[] = {
@@ -117,8 +119,9 @@ struct ControlDefinition {
   // List boxes: valid = result items drawn as keyword in context (ui/kwic_delegate.h), the hits
   // on this colour.
   QColor hitHighlight;
-  // Choices offered by a right click, one of them in force (the first at start); each is an
-  // action named by its caption.
+  // Choices offered by a right click, in groups with one choice in force in each (the group's
+  // first at start); each is an action named by its caption. kMenuSeparator between groups; a
+  // caption ending in "：" heads a group and is no choice.
   QStringList contextMenu;
 
   Anchors anchors;

@@ -146,10 +146,12 @@ class RetrievalControllerTest : public QObject {
     lib.control<QLineEdit>("编辑框_字数")->setText(QStringLiteral("2"));
     lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("100001"));
     click();
+    lib.set_keyword(QStringLiteral("白日 依 山"));
+    click();
     QCOMPARE(prompts.messages,
              QStringList({msg(Message::NothingTicked), msg(Message::NoDocumentTicked),
                           msg(Message::EnterKeyword), msg(Message::CountOutOfRange),
-                          msg(Message::CountOutOfRange)}));
+                          msg(Message::CountOutOfRange), msg(Message::TooManyKeywords)}));
     QVERIFY(!lib.retrieval->searchRunning());
     QVERIFY(!lib.retrieval->lastSearch());
     QCOMPARE(lib.status(), QStringLiteral("结果状态"));
@@ -433,6 +435,17 @@ class RetrievalControllerTest : public QObject {
     action("按右侧排序")->trigger();
     for (std::size_t row = 0; row < by_right.size(); ++row)
       QCOMPARE(lib.retrieval->shownResults().item_text(row), search.list.item_text(by_right[row]));
+    // The collation re-sorts the order in force: 君 (jun) < 乐 (le) < 说 (shuo).
+    action("拼音")->trigger();
+    QVERIFY(action("拼音")->isChecked() && !action("编码")->isChecked());
+    QVERIFY(action("按右侧排序")->isChecked());
+    const std::vector<std::uint32_t> by_reading =
+        result_order(search.list, ResultOrder::Right, Collation::Pinyin);
+    for (std::size_t row = 0; row < by_reading.size(); ++row)
+      QCOMPARE(lib.retrieval->shownResults().item_text(row),
+               search.list.item_text(by_reading[row]));
+    QCOMPARE(list_texts(*lib.retrieval->resultModel()).first(),
+             QStringLiteral("不愠，不亦君  （出处：论语)"));
 
     auto* grid = lib.control<QTableView>("高级表格1");
     auto* tabs = lib.control<ui::TabControl>("高级选择夹1");
