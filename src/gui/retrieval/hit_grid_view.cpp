@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -45,9 +46,12 @@ void show_model(QTableView* grid, HitGridModel* model) {
   QHeaderView* header = grid->horizontalHeader();
   grid->setColumnWidth(HitGridModel::SerialColumn, 48);
   grid->setColumnWidth(HitGridModel::HitsColumn, 72);
-  // The name gets the room left; every column can still be widened by dragging its edge.
-  const int rest = grid->viewport()->width() - 48 - 72;
+  // The name gets the room left (the count column takes up what a wider window adds); every
+  // column can still be widened by dragging its edge.
+  const int rest =
+      grid->viewport()->width() - 48 - 72 - grid->verticalScrollBar()->sizeHint().width();
   grid->setColumnWidth(HitGridModel::DocumentColumn, std::max(kHitGridColumnWidth * 2, rest));
+  header->setStretchLastSection(true);
   header->setSortIndicator(HitGridModel::SerialColumn, Qt::AscendingOrder);
   grid->setSortingEnabled(true);
 }
