@@ -352,28 +352,16 @@ void generate_single_line(const Options& o, int mb) {
 // The figures
 // ------------------------------------------------------------------------------------------
 
-template <class T>
-T* control(MainWindow& main, const char* name) {
-  T* widget = main.window()->control<T>(QString::fromUtf8(name));
-  if (!widget) {
-    std::fprintf(stderr, "the main window has no control %s\n", name);
-    std::exit(1);
-  }
-  return widget;
-}
-
 // Steps of the corpus tree on their own (without the window), for orientation.
 void tree_steps(const Options& o) {
-  const fs::path corpus = run_folder(o) / "corpus";
-  LibraryTree tree;
   Span scan;
-  tree = scan_library(corpus);
+  Session session(RunDirectory(path_to_utf8(run_folder(o))));
   print_figure("tree_scan", scan.wall_ms(), scan.cpu_used(),
-               "documents=" + std::to_string(tree.document_count()));
-  CorpusTreeModel model;
+               "documents=" + std::to_string(session.library().document_count()));
   Span modelling;
-  model.setTree(std::move(tree));
-  print_figure("tree_model", modelling.wall_ms(), modelling.cpu_used());
+  CorpusTreeModel model(session);
+  print_figure("tree_model", modelling.wall_ms(), modelling.cpu_used(),
+               "top=" + std::to_string(model.rowCount()));
 }
 
 int run(const Options& o) {
@@ -386,7 +374,7 @@ int run(const Options& o) {
   Outcome opening = run_in_event_loop(
       [&] {
         main = std::make_unique<MainWindow>(RunDirectory(path_to_utf8(run_folder(o))));
-        tree = control<QTreeView>(*main, "树型框1");
+        tree = main->controls().corpusTree;
         tree_paints = std::make_unique<PaintCounter>(tree->viewport());
         main->open();
       },
@@ -403,7 +391,7 @@ int run(const Options& o) {
   print_memory("library_open");
 
   // What the refresh button does; the window waits for it.
-  auto* refresh = control<QAbstractButton>(*main, "超级按钮_刷新文献");
+  auto* refresh = main->controls().refreshButton;
   int paints = tree_paints->count();
   Outcome refreshing =
       run_in_event_loop([&] { refresh->click(); }, [&] { return tree_paints->count() > paints; });
@@ -434,9 +422,9 @@ int run(const Options& o) {
   // A search for the keyword over every document. "Search end" is the moment the search's
   // result reaches the UI thread (the watcher's call-out event), the list shown is the first
   // paint of the list after the search finished.
-  auto* list = control<QListView>(*main, "列表框1");
+  auto* list = main->controls().resultList;
   PaintCounter list_paints(list->viewport());
-  control<QLineEdit>(*main, "编辑框_关键词")->setText(QString(QChar(kKeyword)));
+  main->controls().keywordBox->setText(QString(QChar(kKeyword)));
   struct CallOutClock : QObject {
     QElapsedTimer last;
     double cpu_at_last = 0;
@@ -493,7 +481,7 @@ int run(const Options& o) {
 
   // The large document, shown with the hits of the last search; done when its hits near the
   // top are marked and painted.
-  auto* full_text = control<QPlainTextEdit>(*main, "超级编辑框1");
+  auto* full_text = main->controls().fullText;
   DocumentView* view = retrieval->documentView();
   bool showing_big = false;
   // Paints of the large document that draw marked hits.

@@ -9,8 +9,9 @@
 #   BENCH_DATA  where the generated library goes (default: <BUILD_DIR>/bench-data; never inside
 #               the source tree's tracked files)
 #   BENCH_MB    minimum size of the generated library in MB (default 200; extraction section)
-#   BENCH_SIZES sizes in MB of the search section's libraries (default "200 1000"), each with a
-#               UTF-8 copy for ripgrep
+#   BENCH_SIZES sizes in MB of the search section's libraries of copied example documents
+#               (default "200 1000"), each with a UTF-8 copy for ripgrep
+#   BENCH_LARGE 0 leaves out the search section's library of about 2,000 large documents
 #   BENCH_RUNS  alternating runs per program and request in the search section (default 5)
 #   GUI_BUILD_DIR  build folder with the Qt front end for the gui section (default:
 #               <repo>/build-bench-gui, configured and brought up to date here with -j2)
@@ -158,62 +159,111 @@ run_once() {
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-bench_search() {
-  ensure_built lantaro-cli lantaro-bench-search
-  command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
-  local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
-  # Requests: a rare keyword, the most frequent character, two keywords one character
-  # apart. ripgrep counts matching lines, not hits; only its time and memory are compared.
-  local labels=("明月" "之" "白日 山, gap 1")
-  local cli_args=("--keyword 明月" "--keyword 之" "--keyword 白日&山 --n 1")
-  local patterns=("明月" "之" "白日.山")
-  local mb
-  for mb in ${BENCH_SIZES:-200 1000}; do
-    make_search_library "$mb"
-    local base=$data_dir/search-$mb
-    local size_mb utf8_mb documents
-    size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
-    utf8_mb=$(du -sm --apparent-size "$base/utf8" | cut -f1)
-    documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
-    # Files in the system's cache for every program alike: "cold" means a new process.
-    find "$base" -type f -name '*.txt' -print0 | xargs -0 cat >/dev/null
-    local load_before
-    load_before=$(cut -d' ' -f1 /proc/loadavg)
-    local tmp
-    tmp=$(mktemp -d)
-    local run r
-    for ((run = 0; run < runs; run++)); do
-      for r in "${!labels[@]}"; do
-        local args
-        read -r -a args <<<"${cli_args[$r]}"
-        args=("${args[@]//&/ }")
-        run_once "$cli" --root "$base/run" search "${args[@]}" >>"$tmp/cli$r"
-        run_once rg -c -e "${patterns[$r]}" "$base/utf8" >>"$tmp/rg$r"
-        run_once rg -E gbk -c -e "${patterns[$r]}" "$base/run/corpus" >>"$tmp/gbk$r"
-      done
+# make_large_library: a run directory $data_dir/search-large/run whose corpus/ holds about 2,000
+# documents of about 100 KB (at least 200 MB), each the example library's GBK documents joined
+# end to end, and beside it utf8/, the same files converted to UTF-8. Made once and reused.
+make_large_library() {
+  local base=$data_dir/search-large
+  local corpus=$base/run/corpus utf8=$base/utf8
+  if [[ -f $base/done ]]; then return; fi
+  rm -rf "$base"
+  mkdir -p "$corpus" "$utf8"
+  local sources=() file
+  while IFS= read -r -d '' file; do
+    # Documents already in UTF-8 would make a joined file of two encodings.
+    if ! iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1; then sources+=("$file"); fi
+  done < <(find "$root/corpus" -type f -name '*.txt' -print0 | sort -z)
+  log "bench: joining the example documents into files of about 100 KB in $base"
+  local want=$((200 * 1000 * 1000)) have=0 n=0 k=0 part
+  while ((have < want)); do
+    part=$(printf '%s/part%02d/doc%05d.txt' "$corpus" $((n / 500)) "$n")
+    mkdir -p "$(dirname "$part")"
+    : >"$part"
+    while (($(stat -c %s "$part") < 100000)); do
+      cat "${sources[k % ${#sources[@]}]}" >>"$part"
+      k=$((k + 1))
     done
-    echo "== search: $size_mb MB GBK in $documents documents (UTF-8 copy $utf8_mb MB), $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs alternating runs =="
-    printf '%-16s %9s %9s %9s %8s %8s %11s %9s\n' request lantaro_s rg_utf8_s rg_gbk_s "÷rg" "÷rg-gbk" lantaro_MiB rg_MiB
+    have=$((have + $(stat -c %s "$part")))
+    local rel=${part#"$corpus/"}
+    mkdir -p "$utf8/$(dirname "$rel")"
+    iconv -f GB18030 -t UTF-8 -c "$part" >"$utf8/$rel" || true
+    n=$((n + 1))
+  done
+  touch "$base/done"
+}
+
+# bench_search_library NAME: lantaro-cli (text and --json output) against ripgrep on the library
+# $data_dir/search-NAME, with peak memory.
+bench_search_library() {
+  local base=$data_dir/search-$1
+  local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
+  # Requests: a rare keyword, two keywords two characters apart, the most frequent character.
+  # ripgrep counts matching lines, not hits; only its time and memory are compared.
+  local labels=("明月" "白日 山, gap 2" "之")
+  local cli_args=("--keyword 明月" "--keyword 白日&山 --n 2" "--keyword 之")
+  local patterns=("明月" "白日..山" "之")
+  local size_mb utf8_mb documents
+  size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
+  utf8_mb=$(du -sm --apparent-size "$base/utf8" | cut -f1)
+  documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
+  # Files in the system's cache for every program alike: "cold" means a new process.
+  find "$base" -type f -name '*.txt' -print0 | xargs -0 cat >/dev/null
+  local load_before
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
+  local tmp
+  tmp=$(mktemp -d)
+  local run r
+  for ((run = 0; run < runs; run++)); do
     for r in "${!labels[@]}"; do
-      local ours theirs gbk ours_kb theirs_kb
-      ours=$(cut -d' ' -f1 "$tmp/cli$r" | median)
+      local args
+      read -r -a args <<<"${cli_args[$r]}"
+      args=("${args[@]//&/ }")
+      run_once "$cli" --root "$base/run" search "${args[@]}" >>"$tmp/cli$r"
+      run_once "$cli" --root "$base/run" search --json "${args[@]}" >>"$tmp/json$r"
+      run_once rg -c -e "${patterns[$r]}" "$base/utf8" >>"$tmp/rg$r"
+      run_once rg -E gbk -c -e "${patterns[$r]}" "$base/run/corpus" >>"$tmp/gbk$r"
+    done
+  done
+  echo "== search: $size_mb MB GBK in $documents documents (UTF-8 copy $utf8_mb MB), $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs alternating runs =="
+  printf '%-22s %9s %9s %9s %8s %8s %11s %9s\n' request lantaro_s rg_utf8_s rg_gbk_s "÷rg" "÷rg-gbk" lantaro_MiB rg_MiB
+  local out
+  for r in "${!labels[@]}"; do
+    for out in cli json; do
+      local ours theirs gbk ours_kb theirs_kb label=${labels[$r]}
+      [[ $out == json ]] && label="$label, --json"
+      ours=$(cut -d' ' -f1 "$tmp/$out$r" | median)
       theirs=$(cut -d' ' -f1 "$tmp/rg$r" | median)
       gbk=$(cut -d' ' -f1 "$tmp/gbk$r" | median)
-      ours_kb=$(cut -d' ' -f2 "$tmp/cli$r" | median)
+      ours_kb=$(cut -d' ' -f2 "$tmp/$out$r" | median)
       theirs_kb=$(cut -d' ' -f2 "$tmp/rg$r" | median)
-      printf '%-16s %9s %9s %9s %8s %8s %11.0f %9.0f\n' "${labels[$r]}" "$ours" "$theirs" "$gbk" \
+      printf '%-22s %9s %9s %9s %8s %8s %11.0f %9.0f\n' "$label" "$ours" "$theirs" "$gbk" \
         "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
         "$(awk -v a="$ours" -v b="$gbk" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
         "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')" "$(awk -v k="$theirs_kb" 'BEGIN {print k / 1024}')"
     done
-    rm -rf "$tmp"
-    # What a search costs beyond its results: the same run for a keyword found nowhere.
-    local none_kb
-    none_kb=$(run_once "$cli" --root "$base/run" search --keyword 无此词语 | cut -d' ' -f2)
-    echo "(÷rg: lantaro-cli's time over ripgrep's on the UTF-8 copy; targets: <= 1.0 for 明月 and the"
-    echo " two keywords, <= 2.0 for 之; MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
-    echo
   done
+  rm -rf "$tmp"
+  # What a search costs beyond its results: the same run for a keyword found nowhere.
+  local none_kb
+  none_kb=$(run_once "$cli" --root "$base/run" search --keyword 无此词语 | cut -d' ' -f2)
+  echo "(÷rg: lantaro-cli's time over ripgrep's on the UTF-8 copy; target: <= 1.0 for every row;"
+  echo " MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
+  echo
+}
+
+bench_search() {
+  ensure_built lantaro-cli lantaro-bench-search
+  command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
+  local mb
+  for mb in ${BENCH_SIZES:-200 1000}; do
+    make_search_library "$mb"
+    bench_search_library "$mb"
+  done
+  # The same requests on a library of large documents, where the work per byte tells.
+  if [[ ${BENCH_LARGE:-1} != 0 ]]; then
+    make_large_library
+    bench_search_library large
+  fi
 
   # The window's repeated searches: one process, the same requests again and again.
   local first

@@ -5,7 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/extract_command.h"
-#include "cli/search_command.h"
+#include "cli/search_options.h"
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
 #include "engine/export/spreadsheet_export.h"
@@ -16,9 +16,9 @@
 namespace lantaro {
 namespace {
 
-CommandLineSyntax export_syntax() {
+CommandLineSyntax export_syntax(const SearchOptionParser& search_options) {
   CommandLineSyntax syntax;
-  syntax.options = search_option_names();
+  search_options.add_to(syntax);
   syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"});
   return syntax;
 }
@@ -26,7 +26,8 @@ CommandLineSyntax export_syntax() {
 }  // namespace
 
 int run_export_command(const std::vector<std::string>& args, CliContext& context) {
-  ParsedCommandLine parsed = parse_command_line(args, export_syntax());
+  const SearchOptionParser search_options;
+  ParsedCommandLine parsed = parse_command_line(args, export_syntax(search_options));
   if (!parsed.line) return bad_arguments(context, parsed.error);
   const CommandLine& line = *parsed.line;
 
@@ -57,25 +58,22 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     return bad_arguments(context, "选项 --sort 不能与 --extract 一起使用");
   const std::optional<Collation> collation = cli_collation(line, context);
   if (!collation) return 2;
-  const bool searching = line.option("--keyword").has_value() || !mode;
+  const bool searching = SearchOptionParser::searching(line) || !mode;
   if (!searching) {
-    for (const char* name : {"--mode", "--n", "--left", "--right"})
-      if (line.option(name))
-        return bad_arguments(context, std::string("选项 ") + name + " 须与 --keyword 一起使用");
+    if (auto misplaced = search_options.without_keyword(line))
+      return bad_arguments(context, *misplaced);
   }
 
   int exit_code = 0;
   Session session(context.run_directory);
   if (searching) {
-    CommandLine search = line;
-    for (const char* name : {"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"})
-      search.options.erase(name);
+    const CliSearch search{search_options.form(line), line.positionals};
     if (!run_cli_search(search, session, context, exit_code)) return exit_code;
     if (mode) {
       // As in the window: sentences come from the documents the search hit.
       Outcome<ResultList> source = session.extraction_source();
       if (!source) return refuse(context, source.refusal());
-      session.show_sentences(Session::extract(*source, *mode, extraction).list);
+      session.show_sentences(session.extract(*source, *mode, extraction).list);
     } else {
       session.sort_shown(*order, *collation);
     }
@@ -83,7 +81,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     std::optional<ResultList> source =
         read_cli_documents(line.positionals, session, context, exit_code);
     if (!source) return exit_code;
-    session.show_sentences(Session::extract(*source, *mode, extraction).list);
+    session.show_sentences(session.extract(*source, *mode, extraction).list);
   }
 
   bool saved = false;

@@ -5,7 +5,8 @@
 #include <ostream>
 
 #include "cli/command_line.h"
-#include "cli/search_command.h"
+#include "cli/printer.h"
+#include "cli/search_options.h"
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
 #include "engine/extraction/extractor.h"
@@ -15,90 +16,58 @@ namespace {
 
 constexpr unsigned kMaxThreads = 1024;
 
+// The search's own --mode would clash with the extraction mode: here it is --search-mode.
+const SearchOptionParser& search_options() {
+  static const SearchOptionParser parser("--search-mode");
+  return parser;
+}
+
 CommandLineSyntax extract_syntax() {
   CommandLineSyntax syntax;
-  // The search's own --mode would clash with the extraction mode: here it is --search-mode.
-  for (const std::string& name : search_option_names()) {
-    if (name != "--mode") syntax.options.insert(name);
-  }
-  syntax.options.insert({"--mode", "--search-mode", "--threads"});
+  search_options().add_to(syntax);
+  syntax.options.insert({"--mode", "--threads"});
   syntax.flags = {"--json"};
   return syntax;
 }
 
-// The line as the search helper expects it: the search's combination mode under --mode.
-CommandLine search_line(const CommandLine& line) {
-  CommandLine search = line;
-  search.options.erase("--mode");
-  search.options.erase("--search-mode");
-  search.options.erase("--threads");
-  if (auto mode = line.option("--search-mode")) search.options["--mode"] = *mode;
-  return search;
-}
-
-struct Input {
-  std::vector<Document> documents;
-  std::vector<DocumentText> texts;
-};
+// The documents to extract from, with their texts.
+using Input = ResultList;
 
 // The documents a search hit, with the texts it read.
 std::optional<Input> searched_input(const CommandLine& line, Session& session, CliContext& context,
                                     int& exit_code) {
-  if (!run_cli_search(search_line(line), session, context, exit_code)) return std::nullopt;
+  const CliSearch search{search_options().form(line), line.positionals};
+  if (!run_cli_search(search, session, context, exit_code)) return std::nullopt;
   Outcome<ResultList> source = session.extraction_source();
   if (!source) {
     exit_code = refuse(context, source.refusal());
     return std::nullopt;
   }
-  return Input{std::move(source->documents), std::move(source->texts)};
+  return std::move(*source);
 }
 
 // The named documents themselves; those that cannot be read are named on err and left out.
 std::optional<Input> named_input(const CommandLine& line, Session& session, CliContext& context,
                                  int& exit_code) {
-  std::optional<ResultList> source =
-      read_cli_documents(line.positionals, session, context, exit_code);
-  if (!source) return std::nullopt;
-  return Input{std::move(source->documents), std::move(source->texts)};
+  return read_cli_documents(line.positionals, session, context, exit_code);
 }
 
-void write_block(std::ostream& out, std::string& buffer, bool force = false) {
-  if (!force && buffer.size() < (std::size_t{1} << 20)) return;
-  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  buffer.clear();
-}
-
-void write_text(std::ostream& out, const ExtractionResult& result) {
-  std::string buffer;
+void write_text(Printer& out, const ExtractionResult& result) {
   const ResultList& list = result.list;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    buffer += utf16_to_utf8(list.item_text(i));
-    buffer += '\n';
-    write_block(out, buffer);
-  }
-  buffer += utf16_to_utf8(result.report);
-  buffer += '\n';
-  write_block(out, buffer, true);
+  for (std::size_t i = 0; i < list.size(); ++i) out << list.item_text(i) << "\n";
+  out << std::u16string_view(result.report) << "\n";
 }
 
-void write_json(std::ostream& out, const ExtractionResult& result) {
+void write_json(Printer& out, const ExtractionResult& result) {
   const ResultList& list = result.list;
   std::vector<std::string> paths;  // escaped once per document, not once per item
   for (const Document& d : list.documents) paths.push_back(json_string(d.relative_path));
-  std::string buffer = "{\"items\":[";
+  out << "{\"items\":[";
   for (std::size_t i = 0; i < list.size(); ++i) {
-    buffer += i ? ",\n" : "\n";
-    buffer += "{\"document\":";
-    buffer += paths[list.items[i].document];
-    buffer += ",\"text\":";
-    buffer += json_string(list.item_text(i));
-    buffer += '}';
-    write_block(out, buffer);
+    out << (i ? ",\n" : "\n") << "{\"document\":" << std::string_view(paths[list.items[i].document])
+        << ",\"text\":" << std::string_view(json_string(list.item_text(i))) << "}";
   }
-  buffer += "],\n\"report\":";
-  buffer += json_string(result.report);
-  buffer += "}\n";
-  write_block(out, buffer, true);
+  out << "],\n\"report\":" << std::string_view(json_string(result.report)) << "}\n";
 }
 
 }  // namespace
@@ -121,15 +90,9 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
     options.threads = *n;
   }
 
-  const bool searching = line.option("--keyword").has_value();
-  if (!searching) {
-    // Options that shape a search mean nothing without one; say so rather than ignore them.
-    for (const char* name : {"--search-mode", "--n", "--left", "--right"}) {
-      if (line.option(name)) {
-        return bad_arguments(context, std::string("选项 ") + name + " 须与 --keyword 一起使用");
-      }
-    }
-  }
+  const bool searching = SearchOptionParser::searching(line);
+  if (auto misplaced = search_options().without_keyword(line))
+    return bad_arguments(context, *misplaced);
 
   int exit_code = 0;
   Session session(context.run_directory);
@@ -137,11 +100,13 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
                                          : named_input(line, session, context, exit_code);
   if (!input) return exit_code;
 
-  const ExtractionResult result = extract_sentences(input->documents, input->texts, *mode, options);
-  if (line.has_flag("--json")) {
-    write_json(context.out, result);
-  } else {
-    write_text(context.out, result);
+  const ExtractionResult result = session.extract(*input, *mode, options);
+  {
+    Printer out(context.out);
+    if (line.has_flag("--json"))
+      write_json(out, result);
+    else
+      write_text(out, result);
   }
   context.out.flush();
   return exit_code;

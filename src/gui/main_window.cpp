@@ -23,14 +23,16 @@ T* adopt(T* controller, ui::DesignedWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(RunDirectory run)
-    : run_(std::move(run)), window_(ui::build_window(ui::WindowId::Main)) {
-  corpus_ = adopt(new CorpusController(window_, run_), window_);
-  retrieval_ = adopt(new RetrievalController(window_, run_, *corpus_), window_);
-  extraction_ = adopt(new ExtractionController(window_, *retrieval_), window_);
-  export_ = adopt(new ExportController(window_, *retrieval_), window_);
-  info_ = adopt(new InfoController(window_, run_), window_);
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*window_);
-  new ui::TextZoom(window_, {controls.resultList, controls.fullText, controls.bottomPanel});
+    : run_(std::move(run)),
+      session_(run_),
+      window_(ui::build_window(ui::WindowId::Main)),
+      ui_(ui::resolve_controls<ui::MainWindowControls>(*window_)) {
+  corpus_ = adopt(new CorpusController(window_, ui_, session_), window_);
+  retrieval_ = adopt(new RetrievalController(window_, ui_, session_, *corpus_), window_);
+  extraction_ = adopt(new ExtractionController(window_, ui_, *retrieval_), window_);
+  export_ = adopt(new ExportController(window_, ui_, *retrieval_), window_);
+  info_ = adopt(new InfoController(window_, ui_, run_), window_);
+  new ui::TextZoom(window_, {ui_.resultList, ui_.fullText, ui_.bottomPanel});
 }
 
 MainWindow::~MainWindow() { delete window_; }

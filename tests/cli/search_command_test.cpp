@@ -168,13 +168,5 @@ TEST_F(SearchCommandTest, NamesInGbkBytesAreShownAndAcceptedDecoded) {
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST(JsonString, EscapesWhatJsonRequires) {
-  EXPECT_EQ(json_string(u"a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(json_string(u"\r\n\t\x01\x1f"), "\"\\r\\n\\t\\u0001\\u001f\"");
-  EXPECT_EQ(json_string(u"学/\U00020000"), "\"学/\U00020000\"");
-  EXPECT_EQ(json_string(std::u16string(1, char16_t(0xD800))), "\"\uFFFD\"");
-  EXPECT_EQ(json_string(std::string_view("论语")), "\"论语\"");
-}
-
 }  // namespace
 }  // namespace lantaro

@@ -41,6 +41,9 @@ static_assert(std::size(kGeneratedEncodeBmp) == 0x10000);
 // U+FFFD where the pair is well-formed but unassigned.
 struct PairTable {
   std::array<char16_t, std::size_t{128} * 256> pair{};
+  // Every pair of bytes in 0x81..simple_high decodes to one code unit, so a run of such bytes
+  // entered at a character's start holds one unit per two bytes.
+  unsigned char simple_high = 0x81;
 };
 constexpr char16_t kWide = 0xD800;  // no two-byte code decodes to a lone surrogate
 bool is_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -61,6 +64,15 @@ const PairTable& pair_table() {
                                                : c < 0x10000 ? static_cast<char16_t>(c)
                                                              : kWide;
       }
+    auto all_narrow = [&](int high) {
+      for (int lead = 0x81; lead <= high; ++lead)
+        for (int trail = 0x81; trail <= high; ++trail)
+          if (is_surrogate(t->pair[(lead - 0x80) * 256 + trail])) return false;
+      return true;
+    };
+    int high = 0xFE;
+    while (high > 0x81 && !all_narrow(high)) --high;
+    t->simple_high = static_cast<unsigned char>(high);
     return t;
   }();
   return *table;
@@ -171,6 +183,26 @@ std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
       continue;
 #endif
     }
+#ifdef LANTARO_DECODE_SSE2
+    if constexpr (!Write) {
+      // Counting only: Chinese text is long runs of two-byte characters, counted 16 bytes at a
+      // time without looking them up (an even part of a run, so i stays at a character's start).
+      const __m128i low = _mm_set1_epi8(static_cast<char>(0x81));
+      const __m128i high = _mm_set1_epi8(static_cast<char>(tables.simple_high));
+      const std::size_t from = i;
+      while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i in = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, low), v),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(v, high), v));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(in));
+        const std::size_t run = static_cast<std::size_t>(std::countr_one(mask)) & ~std::size_t{1};
+        i += run;
+        dst.at += run / 2;
+        if (run != 16) break;
+      }
+      if (i != from) continue;  // stopped before a byte of another kind: take it from the top
+    }
+#endif
     if (i + 1 < n) {  // the common case: a two-byte character
       const char16_t c = tables.pair[(std::size_t{b} - 0x80) * 256 + s[i + 1]];
       if (c != 0 && !is_surrogate(c)) {

@@ -60,4 +60,9 @@ std::string unreadable_documents_message(const std::vector<std::string>& names) 
   return text;
 }
 
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters) {
+  return "当前显示的文献：" + std::string(display_name_utf8) + "，共计" +
+         std::to_string(characters) + "字";
+}
+
 }  // namespace lantaro

@@ -2,6 +2,7 @@
 // Every message the user can be shown, in one table, so that the GUI and the command line say
 // exactly the same words and the engine can report an outcome without knowing how it is shown.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,7 @@ std::string cannot_open_message(std::string_view page_utf8);
 std::string saved_file_detail(std::string_view path_utf8);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// The status line while the full-text view shows a document: its name and length in characters.
+std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 
 }  // namespace lantaro

@@ -151,6 +151,7 @@ void keep_span(WorkerOutput& out, std::u16string_view span, ResultItem& item) {
 struct BytePlan {
   const KeywordBytes* anchor = nullptr;
   const KeywordBytes* other = nullptr;
+  bool offsets = true;  // whether items need their place in the document's text
 };
 
 void decode_part(DocumentEncoding encoding, std::string_view bytes, std::u16string& out) {
@@ -177,7 +178,8 @@ void search_lines(const DocumentBody& body, const SearchRequest& request, const 
   for (std::size_t pos = find_bytes(text, anchor); pos != npos;) {
     const std::size_t line_start = line_start_byte(text, counted, pos);
     const std::size_t line_end = line_break_byte(text, pos + anchor.size());
-    units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
+    if (plan.offsets)
+      units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
     decode_part(body.encoding, text.substr(line_start, line_end - line_start), out.line);
     const std::u16string_view line = out.line;
     find_hits(line, request, out.hits);
@@ -476,6 +478,7 @@ SearchResults search(const std::vector<Document>& documents, std::vector<Documen
   const KeywordBytes second_bytes =
       request.two_keywords() ? usable_keyword(request.second_keyword) : KeywordBytes{};
   BytePlan plan;
+  plan.offsets = !options.sink || options.sink->wants_offsets();
   if (first_bytes.usable()) {
     plan.anchor = &first_bytes;
     if (second_bytes.usable()) plan.other = &second_bytes;

@@ -47,6 +47,10 @@ class ItemSink {
                       std::span<const std::u16string_view> spans, std::string& out) const = 0;
   // On one thread at a time, in the documents' order: what format() produced for a run of them.
   virtual void write(std::string_view formatted) = 0;
+  // Whether format() reads the items' places in the document's text (start, hit_start). Without
+  // them the search need not count the characters between hits, and the places are only
+  // relative to some point of the document before the item.
+  virtual bool wants_offsets() const { return true; }
 };
 
 struct SearchOptions {

@@ -1,6 +1,8 @@
 #include "engine/session/session.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/common/settings_file.h"
@@ -21,12 +23,26 @@ bool names_whole_library(std::string_view path) {
 
 Session::Session(RunDirectory run) : run_(std::move(run)) { rescan(); }
 
-Session::Session(RunDirectory run, LibraryTree library)
-    : run_(std::move(run)), library_(std::move(library)) {}
-
 Session::~Session() = default;
 
-void Session::rescan() { library_ = scan_library(run_.corpus_path()); }
+void Session::rescan() {
+  library_ = scan_library(run_.corpus_path());
+  ticks_.assign(library_.size(), 0);
+}
+
+void Session::rescan_keeping_ticks() {
+  // Paths name the same items in the new tree; a directory and a document never share one.
+  std::unordered_set<std::string> ticked;
+  for (std::size_t i = 0; i < library_.size(); ++i)
+    if (ticks_[i]) ticked.insert(library_[i].relative_path);
+  rescan();
+  for (std::size_t i = 0; i < library_.size() && !ticked.empty(); ++i)
+    if (ticked.count(library_[i].relative_path)) ticks_[i] = 1;
+}
+
+void Session::set_ticked(std::size_t item, bool ticked) {
+  if (item < library_.size()) tick_subtree(library_, ticks_, item, ticked);
+}
 
 std::optional<std::vector<unsigned char>> Session::ticks_for_paths(
     const std::vector<std::string>& paths, std::string* unknown) const {
@@ -48,26 +64,15 @@ std::optional<std::vector<unsigned char>> Session::ticks_for_paths(
 }
 
 Outcome<std::vector<Document>> Session::ticked(const std::vector<unsigned char>& ticks) const {
-  return ticked(library_, ticks);
-}
-
-Outcome<std::vector<Document>> Session::ticked(const LibraryTree& tree,
-                                               const std::vector<unsigned char>& ticks) {
   if (std::find(ticks.begin(), ticks.end(), 1) == ticks.end()) return Message::NothingTicked;
-  std::vector<Document> documents = ticked_documents(tree, ticks);
+  std::vector<Document> documents = ticked_documents(library_, ticks);
   if (documents.empty()) return Message::NoDocumentTicked;
   return documents;
 }
 
 Outcome<SearchPlan> Session::plan_search(const std::vector<unsigned char>& ticks,
                                          const SearchForm& form) const {
-  return plan_search(library_, ticks, form);
-}
-
-Outcome<SearchPlan> Session::plan_search(const LibraryTree& tree,
-                                         const std::vector<unsigned char>& ticks,
-                                         const SearchForm& form) {
-  Outcome<std::vector<Document>> documents = ticked(tree, ticks);
+  Outcome<std::vector<Document>> documents = ticked(ticks);
   if (!documents) return documents.refusal();
   ParsedSearchForm parsed = parse_search_form(form);
   if (!parsed.request) return parsed.refusal;
@@ -154,7 +159,7 @@ ReadDocuments Session::read_documents(std::vector<Document> documents) {
 }
 
 ExtractionResult Session::extract(const ResultList& source, ExtractionMode mode,
-                                  const ExtractionOptions& options) {
+                                  const ExtractionOptions& options) const {
   return extract_sentences(source, mode, options);
 }
 
@@ -188,9 +193,9 @@ Outcome<WorkbookContent> Session::workbook_content() const {
   return content;
 }
 
-SpreadsheetExportResult Session::export_workbook(Spreadsheet& spreadsheet,
-                                                 const WorkbookContent& content,
-                                                 const SpreadsheetProgressCallback& progress) {
+SpreadsheetExportResult Session::export_workbook(
+    Spreadsheet& spreadsheet, const WorkbookContent& content,
+    const SpreadsheetProgressCallback& progress) const {
   return export_to_spreadsheet(spreadsheet, content.list, content.grid, progress);
 }
 
@@ -198,9 +203,25 @@ DocumentText Session::read_document(const Document& document, std::vector<Hit>* 
   DocumentText text = store_.load(document.path);
   if (hits) {
     hits->clear();
-    if (text && last_) *hits = find_hits(*text, last_->request);
+    if (text) *hits = hits_in(document, *text);
   }
   return text;
+}
+
+std::vector<Hit> Session::hits_in(const Document& document, std::u16string_view text) const {
+  if (!last_) return {};
+  const ResultList& list = last_->list;  // in the order found: one document's items in a run
+  const auto hit = std::find_if(list.documents.begin(), list.documents.end(),
+                                [&](const Document& d) { return d.path == document.path; });
+  if (hit == list.documents.end() || list.items.empty()) return find_hits(text, last_->request);
+  const auto index = static_cast<std::uint32_t>(hit - list.documents.begin());
+  const auto first =
+      std::partition_point(list.items.begin(), list.items.end(),
+                           [&](const ResultItem& it) { return it.document < index; });
+  std::vector<Hit> hits;
+  for (auto it = first; it != list.items.end() && it->document == index; ++it)
+    hits.push_back(Hit{it->hit_start, it->hit_length});
+  return hits;
 }
 
 std::optional<Passage> Session::context_of(std::size_t item) const {
@@ -236,13 +257,13 @@ std::optional<Passage> Session::line_of(std::size_t item, std::size_t reach) con
 ImportOutcome Session::import_document(const ImportRequest& request,
                                        const ConfirmReplace& confirm) {
   ImportOutcome outcome = lantaro::import_document(run_.corpus_path(), request, confirm);
-  if (outcome.succeeded()) rescan();
+  if (outcome.succeeded()) rescan_keeping_ticks();
   return outcome;
 }
 
 Message Session::create_directory(std::string_view name, const std::optional<std::string>& parent) {
   Message message = create_library_directory(run_.corpus_path(), name, parent);
-  if (message == Message::DirectoryCreated) rescan();
+  if (message == Message::DirectoryCreated) rescan_keeping_ticks();
   return message;
 }
 

@@ -71,10 +71,8 @@ struct ReadDocuments {
 
 class Session {
  public:
+  // Reads the library at once.
   explicit Session(RunDirectory run);
-  // With the library given rather than read. The window keeps the tree it shows in its own model
-  // and passes it to the static checks below, so it starts its session with an empty one.
-  Session(RunDirectory run, LibraryTree library);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -83,7 +81,16 @@ class Session {
 
   // The library as last read (read at construction and by rescan()).
   const LibraryTree& library() const { return library_; }
+  // Reads the library again; every item starts unticked.
   void rescan();
+  // Reads the library again after it changed: items still there keep their ticks, new ones
+  // arrive unticked.
+  void rescan_keeping_ticks();
+
+  // The window's ticks, one per library item (1 ticked), as the user set them in the tree.
+  const std::vector<unsigned char>& ticks() const { return ticks_; }
+  // Ticks or unticks an item and everything below it.
+  void set_ticked(std::size_t item, bool ticked);
   // Ticks (one per library item) for "/"-separated paths, as a user ticks them in the tree: a
   // directory ticks everything below it; no path at all, "" or "/" tick the whole library.
   // Nothing when a path names nothing; `unknown` is then that path.
@@ -94,15 +101,13 @@ class Session {
   // ticked ("搜索前请先选择语料文献！"), then a document among the ticks
   // ("请在文献列表中选择要搜索的语料文件！").
   Outcome<std::vector<Document>> ticked(const std::vector<unsigned char>& ticks) const;
-  static Outcome<std::vector<Document>> ticked(const LibraryTree& tree,
-                                               const std::vector<unsigned char>& ticks);
   // The search's checks in their order: ticked() above, then the keyword and the numbers of the
-  // form.
+  // form. Without ticks: the session's own.
   Outcome<SearchPlan> plan_search(const std::vector<unsigned char>& ticks,
                                   const SearchForm& form) const;
-  static Outcome<SearchPlan> plan_search(const LibraryTree& tree,
-                                         const std::vector<unsigned char>& ticks,
-                                         const SearchForm& form);
+  Outcome<SearchPlan> plan_search(const SearchForm& form) const {
+    return plan_search(ticks_, form);
+  }
   // Runs a plan. Safe on a worker thread while the session is otherwise left alone; the results
   // become the session's only through accept_search(), so a cancelled run leaves no trace.
   SearchResults run_search(SearchPlan plan, const SearchOptions& options = {});
@@ -136,9 +141,10 @@ class Session {
   Outcome<ResultList> extraction_source() const;
   // Reads the documents themselves (extraction without a search, on the command line).
   ReadDocuments read_documents(std::vector<Document> documents);
-  // Extracts from `source`; safe on a worker thread like run_search.
-  static ExtractionResult extract(const ResultList& source, ExtractionMode mode,
-                                  const ExtractionOptions& options = {});
+  // Extracts from `source` (extraction_source() or read_documents()); touches nothing of the
+  // session, so it is safe on a worker thread like run_search.
+  ExtractionResult extract(const ResultList& source, ExtractionMode mode,
+                           const ExtractionOptions& options = {}) const;
   // The extracted sentences (or any other list) become the list shown; the last search stays for
   // the hit grid.
   void show_sentences(ResultList sentences);
@@ -154,13 +160,15 @@ class Session {
   // ("当前没有搜索结果供导出！" when the list shown is empty), then the writing, safe on any
   // thread.
   Outcome<WorkbookContent> workbook_content() const;
-  static SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet,
-                                                 const WorkbookContent& content,
-                                                 const SpreadsheetProgressCallback& progress = {});
+  SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet, const WorkbookContent& content,
+                                          const SpreadsheetProgressCallback& progress = {}) const;
 
   // A document's decoded text for the full-text view, or nothing when it cannot be read; `hits`
   // gets the last search's hits in it.
   DocumentText read_document(const Document& document, std::vector<Hit>* hits = nullptr);
+  // The last search's hits in a document's text: taken from its items where the search hit the
+  // document, else matched now (a document the search did not cover).
+  std::vector<Hit> hits_in(const Document& document, std::u16string_view text) const;
   // The context passage of an item of the list shown, with the lengths the settings file gives
   // now (read at every call, so an edited file takes effect without a restart).
   std::optional<Passage> context_of(std::size_t item) const;
@@ -169,13 +177,14 @@ class Session {
   // cutting a surrogate pair.
   std::optional<Passage> line_of(std::size_t item, std::size_t reach) const;
 
-  // The library grows; on success it is read again.
+  // The library grows; on success it is read again, keeping the ticks.
   ImportOutcome import_document(const ImportRequest& request, const ConfirmReplace& confirm);
   Message create_directory(std::string_view name, const std::optional<std::string>& parent);
 
  private:
   RunDirectory run_;
   LibraryTree library_;
+  std::vector<unsigned char> ticks_;
   DocumentStore store_;
   std::unique_ptr<SearchResults> last_;
   std::optional<ResultList> sentences_;  // shown instead of the last search's items

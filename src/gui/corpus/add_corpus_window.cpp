@@ -9,8 +9,6 @@
 #include <QTreeView>
 
 #include "engine/common/text.h"
-#include "engine/corpus/library_edit.h"
-#include "engine/corpus/library_tree.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/user_prompts.h"
 
@@ -26,10 +24,10 @@ const QString kCorpusFolderLabel = QStringLiteral("语料库");
 
 }  // namespace
 
-AddCorpusWindow::AddCorpusWindow(ui::DesignedWindow* window, const RunDirectory& run)
+AddCorpusWindow::AddCorpusWindow(ui::DesignedWindow* window, Session& session)
     : QObject(window),
       window_(window),
-      run_(run),
+      session_(session),
       ui_(ui::resolve_controls<ui::AddCorpusControls>(*window)),
       locations_(new QStandardItemModel(this)) {
   // Only the program fills these two.
@@ -53,8 +51,15 @@ AddCorpusWindow::AddCorpusWindow(ui::DesignedWindow* window, const RunDirectory&
 }
 
 void AddCorpusWindow::fillLocations() {
+  // Folders made or removed on disk meanwhile: the corpus tree follows too.
+  session_.rescan_keeping_ticks();
+  emit libraryChanged();
+  showLocations();
+}
+
+void AddCorpusWindow::showLocations() {
   const std::optional<std::string> keep = target_;
-  LibraryTree tree = scan_library(run_.corpus_path());
+  const LibraryTree& tree = session_.library();
   locations_->clear();
   auto* root = new QStandardItem(kCorpusFolderLabel);
   root->setData(QString(), kLocationRole);
@@ -106,14 +111,13 @@ void AddCorpusWindow::chooseFile() {
 void AddCorpusWindow::importDocument() {
   ImportRequest request{QDir::fromNativeSeparators(ui_.fileBox->text()).toStdString(),
                         ui_.nameBox->text().toStdString(), target_};
-  ImportOutcome outcome =
-      import_document(run_.corpus_path(), request, [this](std::string_view name) {
-        return ui::ask_yes_no(window_, QString::fromStdString(replace_document_question(name)));
-      });
+  ImportOutcome outcome = session_.import_document(request, [this](std::string_view name) {
+    return ui::ask_yes_no(window_, QString::fromStdString(replace_document_question(name)));
+  });
   if (outcome.declined) return;  // the user chose to keep the existing document
   if (outcome.succeeded()) {
-    fillLocations();
     emit libraryChanged();
+    showLocations();
   }
   ui::show_message(window_, outcome.message);
 }
@@ -122,11 +126,10 @@ void AddCorpusWindow::createDirectory() {
   std::optional<std::string> parent = ui_.directoryKindBox->currentText() == kTopLevelKind
                                           ? std::optional<std::string>("")
                                           : target_;
-  Message outcome = create_library_directory(run_.corpus_path(),
-                                             ui_.directoryNameBox->text().toStdString(), parent);
+  Message outcome = session_.create_directory(ui_.directoryNameBox->text().toStdString(), parent);
   if (outcome == Message::DirectoryCreated) {
-    fillLocations();
     emit libraryChanged();
+    showLocations();
   }
   ui::show_message(window_, outcome);
 }

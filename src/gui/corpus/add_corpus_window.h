@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "engine/common/run_directory.h"
+#include "engine/session/session.h"
 #include "gui/ui/window_controls.h"
 
 class QComboBox;
@@ -25,29 +25,34 @@ class AddCorpusWindow : public QObject {
   Q_OBJECT
 
  public:
-  // Fills the location tree when the window raises created.
-  AddCorpusWindow(ui::DesignedWindow* window, const RunDirectory& run);
+  // Fills the location tree when the window raises created; imports and new directories go
+  // through the session.
+  AddCorpusWindow(ui::DesignedWindow* window, Session& session);
 
   ui::DesignedWindow* window() const { return window_; }
   QStandardItemModel* locationModel() const { return locations_; }
   // The directory selected in the location tree ("" for the corpus folder itself).
   const std::optional<std::string>& target() const { return target_; }
 
-  // Rebuilds the location tree from the corpus folder, keeping the selected directory.
+  // Reads the library again and rebuilds the location tree from it, keeping the selected
+  // directory.
   void fillLocations();
   void chooseFile();
   void importDocument();
   void createDirectory();
 
  signals:
-  // A document was imported or a directory created.
+  // The session read the library again (a document imported, a directory created, the locations
+  // filled).
   void libraryChanged();
 
  private:
   void onLocationChanged();
+  // The location tree from the session's library as it is.
+  void showLocations();
 
   ui::DesignedWindow* window_;
-  RunDirectory run_;
+  Session& session_;
   const ui::AddCorpusControls ui_;
   QStandardItemModel* locations_;
   std::optional<std::string> target_;

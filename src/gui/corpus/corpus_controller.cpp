@@ -1,5 +1,7 @@
 #include "gui/corpus/corpus_controller.h"
 
+#include <utility>
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,7 +19,6 @@
 #include "gui/ui/tab_control.h"
 #include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
-#include "gui/ui/window_controls.h"
 
 namespace lantaro {
 namespace {
@@ -46,11 +47,11 @@ QRect corpus_check_box_rect(const QTreeView* view, const QModelIndex& index) {
   return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
 }
 
-CorpusController::CorpusController(ui::DesignedWindow* main, const RunDirectory& run)
-    : QObject(main), main_(main), run_(run) {
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main);
-  view_ = controls.corpusTree;
-  model_ = new CorpusTreeModel(this);
+CorpusController::CorpusController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                                   Session& session)
+    : QObject(main), main_(main), session_(session) {
+  view_ = ui.corpusTree;
+  model_ = new CorpusTreeModel(session_, this);
   connect(model_, &CorpusTreeModel::checkToggled, this, &CorpusController::onCheckToggled);
   // The designed tree comes with placeholder items in a model of its own; they go now.
   QAbstractItemModel* placeholders = view_->model();
@@ -65,13 +66,21 @@ CorpusController::CorpusController(ui::DesignedWindow* main, const RunDirectory&
   view_->setUniformRowHeights(true);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { onCurrentChanged(current); });
+  connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (std::size_t item = model_->itemOf(index); item != kNoParent)
+      expanded_.insert(model_->tree()[item].relative_path);
+  });
+  connect(view_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    if (std::size_t item = model_->itemOf(index); item != kNoParent)
+      expanded_.erase(model_->tree()[item].relative_path);
+  });
   view_->installEventFilter(this);
   viewport_ = view_->viewport();
   view_->viewport()->installEventFilter(this);
-  connect(controls.refreshButton, &QAbstractButton::clicked, this, &CorpusController::rebuild);
-  connect(controls.addCorpusButton, &QAbstractButton::clicked, this,
+  connect(ui.refreshButton, &QAbstractButton::clicked, this, &CorpusController::rebuild);
+  connect(ui.addCorpusButton, &QAbstractButton::clicked, this,
           &CorpusController::openAddCorpusWindow);
-  rebuild();
+  reportUnusableFolder();
 }
 
 std::vector<Document> CorpusController::tickedDocuments() const {
@@ -85,23 +94,24 @@ const LibraryTree& CorpusController::tree() const { return model_->tree(); }
 const std::vector<unsigned char>& CorpusController::ticks() const { return model_->ticks(); }
 
 void CorpusController::rebuild() {
-  model_->setTree(scan_library(run_.corpus_path()));
-  if (corpus_folder_unusable(run_.corpus_path()))
+  expanded_.clear();
+  current_.clear();
+  model_->rescan();
+  reportUnusableFolder();
+}
+
+void CorpusController::reportUnusableFolder() {
+  const RunDirectory& run = session_.run_directory();
+  if (corpus_folder_unusable(run.corpus_path()))
     ui::show_message(main_,
-                     QString::fromStdString(corpus_folder_unusable_message(run_.corpus_folder())));
+                     QString::fromStdString(corpus_folder_unusable_message(run.corpus_folder())));
 }
 
 void CorpusController::refreshKeepingTicks() {
-  std::vector<std::string> expanded;
-  std::string current;
-  if (view_) {
-    for (std::size_t i = 0; i < model_->tree().size(); ++i)
-      if (model_->tree()[i].is_directory && view_->isExpanded(model_->indexOfItem(i)))
-        expanded.push_back(model_->tree()[i].relative_path);
-    if (std::size_t item = model_->itemOf(view_->currentIndex()); item != kNoParent)
-      current = model_->tree()[item].relative_path;
-  }
-  model_->updateTree(scan_library(run_.corpus_path()));
+  // The tree the paths were recorded in is gone already: only paths lead back.
+  const std::set<std::string> expanded = std::exchange(expanded_, {});
+  const std::string current = current_;
+  model_->libraryChanged();
   if (!view_) return;
   for (const std::string& path : expanded)
     if (auto item = model_->itemAt(path)) view_->expand(model_->indexOfItem(*item));
@@ -119,7 +129,7 @@ void CorpusController::openAddCorpusWindow() {
     return;
   }
   ui::DesignedWindow* window = ui::build_window(ui::WindowId::AddCorpus, main_);
-  auto* add = new AddCorpusWindow(window, run_);
+  auto* add = new AddCorpusWindow(window, session_);
   connect(add, &AddCorpusWindow::libraryChanged, this, &CorpusController::refreshKeepingTicks);
   add_window_ = window;
   window->open();
@@ -139,6 +149,7 @@ void CorpusController::setCause(int cause) {
 void CorpusController::onCurrentChanged(const QModelIndex& current) {
   std::size_t item = model_->itemOf(current);
   if (item == kNoParent) return;
+  current_ = model_->tree()[item].relative_path;
   emit selectionChangedWithCause(static_cast<int>(item), cause_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The corpus tree of the main window: builds it from the corpus folder, keeps the ticks, turns
-// the tree's mouse and keyboard input into its three events, and opens the add-corpus window.
+// The corpus tree of the main window: shows the session's library and ticks, turns the tree's
+// mouse and keyboard input into its three events, and opens the add-corpus window.
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -11,7 +13,9 @@
 #include "engine/common/run_directory.h"
 #include "engine/corpus/document.h"
 #include "engine/corpus/library_tree.h"
+#include "engine/session/session.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/window_controls.h"
 
 class QModelIndex;
 class QTreeView;
@@ -24,22 +28,24 @@ class CorpusController : public QObject {
   Q_OBJECT
 
  public:
-  // Builds the tree at once: the placeholder items of the designed tree are gone from here on.
-  CorpusController(ui::DesignedWindow* main, const RunDirectory& run);
+  // Shows the session's library at once: the placeholder items of the designed tree are gone from
+  // here on.
+  CorpusController(ui::DesignedWindow* main, const ui::MainWindowControls& ui, Session& session);
 
   std::vector<Document> tickedDocuments() const;  // tree order
   // The tree shown and its ticks (one entry per item), for the session's checks.
   const LibraryTree& tree() const;
   const std::vector<unsigned char>& ticks() const;
   bool anythingTicked() const;  // any item, directory or document
+  // Reads the library again (刷新文献): every item unticked, every branch closed.
   void rebuild();
-  // After an import or a new directory: the tree shows the change and keeps the user's ticks,
-  // open branches and current item.
+  // After the session read the library again (an import, a new directory): the tree shows the
+  // change and keeps the user's ticks, open branches and current item.
   void refreshKeepingTicks();
 
   CorpusTreeModel* model() const { return model_; }
   QTreeView* view() const { return view_; }
-  const RunDirectory& runDirectory() const { return run_; }
+  const RunDirectory& runDirectory() const { return session_.run_directory(); }
   // The add-corpus window while it is open.
   ui::DesignedWindow* addCorpusWindow() const { return add_window_; }
   void openAddCorpusWindow();
@@ -62,9 +68,11 @@ class CorpusController : public QObject {
   void onCheckToggled(int item, int state);
   void toggle(const QModelIndex& index);
   void setCause(int cause);
+  // A message when the corpus folder's path is taken by something that is not a folder.
+  void reportUnusableFolder();
 
   ui::DesignedWindow* main_;
-  RunDirectory run_;
+  Session& session_;
   QTreeView* view_ = nullptr;
   // Compared by address only: events still arrive while the view is being destroyed.
   const QObject* viewport_ = nullptr;
@@ -73,6 +81,10 @@ class CorpusController : public QObject {
   int cause_ = 2;
   bool reset_pending_ = false;
   std::size_t pressed_on_box_ = static_cast<std::size_t>(-1);
+  // The open branches and the current item by path, kept up to date, so that they can be found
+  // again in a library read anew.
+  std::set<std::string> expanded_;
+  std::string current_;
 };
 
 // Where the check box of an item is drawn in the view's viewport.

@@ -1,7 +1,8 @@
 #pragma once
-// The corpus tree as a Qt model: one column over a LibraryTree, with a check box per item.
-// An index's internal id is the item index, so every lookup is a vector access; nothing is
-// allocated per item (the library may hold a hundred thousand documents).
+// The corpus tree as a Qt model: one column over the session's library, with a check box per item
+// showing the session's ticks. An index's internal id is the item index, so every lookup is a
+// vector access; nothing is allocated per item (the library may hold a hundred thousand
+// documents).
 
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <QIcon>
 
 #include "engine/corpus/library_tree.h"
+#include "engine/session/session.h"
 
 namespace lantaro {
 
@@ -18,23 +20,22 @@ class CorpusTreeModel : public QAbstractItemModel {
   Q_OBJECT
 
  public:
-  explicit CorpusTreeModel(QObject* parent = nullptr);
+  explicit CorpusTreeModel(Session& session, QObject* parent = nullptr);
 
-  // Replaces the whole tree; every item starts unticked.
-  void setTree(LibraryTree tree);
-  // Replaces the tree after a change to the library: items that are still there keep their
-  // ticks, new ones start unticked.
-  void updateTree(LibraryTree tree);
+  // Reads the library again; every item starts unticked.
+  void rescan();
+  // The session's library was read again (an import, a new directory): shows it.
+  void libraryChanged();
   std::optional<std::size_t> itemAt(std::string_view relative_path) const;
-  const LibraryTree& tree() const { return tree_; }
+  const LibraryTree& tree() const { return session_.library(); }
 
   QModelIndex indexOfItem(std::size_t item) const;
   // The item index of a model index; kNoParent for an invalid one.
   std::size_t itemOf(const QModelIndex& index) const;
 
-  bool isTicked(std::size_t item) const { return item < ticks_.size() && ticks_[item]; }
+  bool isTicked(std::size_t item) const { return item < ticks().size() && ticks()[item]; }
   // One entry per item of tree(), 1 where ticked.
-  const std::vector<unsigned char>& ticks() const { return ticks_; }
+  const std::vector<unsigned char>& ticks() const { return session_.ticks(); }
   // Ticks or unticks an item and everything below it.
   void setTicked(std::size_t item, bool ticked);
   std::vector<Document> tickedDocuments() const;
@@ -55,8 +56,7 @@ class CorpusTreeModel : public QAbstractItemModel {
   void checkToggled(int item, int state);
 
  private:
-  LibraryTree tree_;
-  std::vector<unsigned char> ticks_;
+  Session& session_;
   QIcon folder_, page_;
 };
 

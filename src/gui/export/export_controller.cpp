@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFutureWatcher>
 #include <QPlainTextEdit>
 
 #include "engine/common/text.h"
@@ -14,12 +13,10 @@
 #include "gui/export/text_box_filler.h"
 #include "gui/info/progress_window.h"
 #include "gui/retrieval/retrieval_controller.h"
-#include "gui/ui/background_task.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/qt_text.h"
 #include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
-#include "gui/ui/window_controls.h"
 
 namespace lantaro {
 namespace {
@@ -40,24 +37,17 @@ int percent(std::size_t part, std::size_t whole) {
 
 }  // namespace
 
-ExportController::ExportController(ui::DesignedWindow* main, RetrievalController& retrieval)
+ExportController::ExportController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                                   RetrievalController& retrieval)
     : QObject(main), main_(main), retrieval_(retrieval) {
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main);
-  connect(controls.exportTxtButton, &QAbstractButton::clicked, this,
-          &ExportController::openTextExport);
-  connect(controls.exportExcelButton, &QAbstractButton::clicked, this,
+  connect(ui.exportTxtButton, &QAbstractButton::clicked, this, &ExportController::openTextExport);
+  connect(ui.exportExcelButton, &QAbstractButton::clicked, this,
           &ExportController::exportToSpreadsheet);
 }
 
 ExportController::~ExportController() {
-  // The workers hold only their own copies, but must not report to a controller that is gone;
-  // a save in progress is allowed to finish so that it never leaves a half-written file.
-  for (QFutureWatcherBase* watcher : {static_cast<QFutureWatcherBase*>(watcher_),
-                                      static_cast<QFutureWatcherBase*>(save_watcher_)}) {
-    if (!watcher) continue;
-    watcher->disconnect(this);
-    watcher->waitForFinished();
-  }
+  workbook_.finishAndWait();
+  save_.finishAndWait();
   if (text_window_) text_window_->close();
 }
 
@@ -86,7 +76,7 @@ void ExportController::openTextExport() {
 bool ExportController::textExportFilling() const { return filler_ && filler_->filling(); }
 
 void ExportController::saveText() {
-  if (!text_window_ || !text_box_ || save_watcher_) return;
+  if (!text_window_ || !text_box_ || save_.running()) return;
   // Saving means saving all of it: whatever has not reached the box yet goes in now.
   if (filler_) filler_->finish();
   if (text_box_->document()->isEmpty()) {
@@ -100,20 +90,18 @@ void ExportController::saveText() {
   if (!file) return;
   const std::filesystem::path path = path_from_utf8(file->toStdString());
   // Encoding and writing a long text takes seconds: off this thread, with the text as it is now.
-  save_watcher_ = new QFutureWatcher<Message>(this);
-  connect(save_watcher_, &QFutureWatcher<Message>::finished, this, [this, path] {
-    const Message outcome = save_watcher_->result();
-    save_watcher_->deleteLater();
-    save_watcher_ = nullptr;
-    // The user may have closed the window meanwhile; the outcome is still told.
-    ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome, path);
-  });
-  save_watcher_->setFuture(ui::run_in_background(
-      [path, text = box_text(*text_box_)] { return save_text_file(path, text); }));
+  save_.start(
+      [path, text = box_text(*text_box_)](const std::atomic<bool>&) {
+        return save_text_file(path, text);
+      },
+      [this, path](Message outcome, bool) {
+        // The user may have closed the window meanwhile; the outcome is still told.
+        ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome, path);
+      });
 }
 
 void ExportController::exportToSpreadsheet() {
-  if (watcher_) return;  // one export at a time; its progress window is already up
+  if (workbook_.running()) return;  // one export at a time; its progress window is already up
   // The worker gets its own copy: a new search may replace the shown results while it runs.
   Outcome<WorkbookContent> content = retrieval_.session().workbook_content();
   if (!content) {
@@ -150,13 +138,13 @@ void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
         Qt::QueuedConnection);
   };
 
-  watcher_ = new QFutureWatcher<SpreadsheetExportResult>(this);
-  connect(watcher_, &QFutureWatcher<SpreadsheetExportResult>::finished, this,
-          &ExportController::finishSpreadsheetExport);
-  watcher_->setFuture(ui::run_in_background([content = content_, factory, report] {
-    std::unique_ptr<Spreadsheet> spreadsheet = factory();
-    return Session::export_workbook(*spreadsheet, *content, report);
-  }));
+  const Session& session = retrieval_.session();
+  workbook_.start(
+      [&session, content = content_, factory, report](const std::atomic<bool>&) {
+        std::unique_ptr<Spreadsheet> spreadsheet = factory();
+        return session.export_workbook(*spreadsheet, *content, report);
+      },
+      [this](const SpreadsheetExportResult& result, bool) { finishSpreadsheetExport(result); });
 }
 
 void ExportController::showProgress(const SpreadsheetProgress& progress) {
@@ -165,10 +153,7 @@ void ExportController::showProgress(const SpreadsheetProgress& progress) {
   progress_->setLower(percent(progress.step, progress.steps));
 }
 
-void ExportController::finishSpreadsheetExport() {
-  const SpreadsheetExportResult result = watcher_->result();
-  watcher_->deleteLater();
-  watcher_ = nullptr;
+void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& result) {
   if (progress_) progress_->close();
   progress_.reset();
   if (workbook_target_) {

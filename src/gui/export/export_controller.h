@@ -14,11 +14,11 @@
 #include "engine/export/spreadsheet.h"
 #include "engine/export/spreadsheet_export.h"
 #include "engine/session/session.h"
+#include "gui/ui/background_job.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/window_controls.h"
 
 class QPlainTextEdit;
-template <class T>
-class QFutureWatcher;
 
 namespace lantaro {
 
@@ -30,7 +30,8 @@ class ExportController : public QObject {
   Q_OBJECT
 
  public:
-  ExportController(ui::DesignedWindow* main, RetrievalController& retrieval);
+  ExportController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                   RetrievalController& retrieval);
   ~ExportController() override;
 
   // What the toolbar buttons and the menu command do; public for other features and tests.
@@ -42,8 +43,8 @@ class ExportController : public QObject {
   ui::DesignedWindow* textExportWindow() const { return text_window_; }
   // Whether the window's box is still receiving the result text, or a save is being written.
   bool textExportFilling() const;
-  bool textSaveRunning() const { return save_watcher_ != nullptr; }
-  bool spreadsheetExportRunning() const { return watcher_ != nullptr; }
+  bool textSaveRunning() const { return save_.running(); }
+  bool spreadsheetExportRunning() const { return workbook_.running(); }
   ProgressWindow* progressWindow() const { return progress_.get(); }
 
   // Makes the spreadsheet program each export drives (called on the exporting thread); the
@@ -61,7 +62,7 @@ class ExportController : public QObject {
   // outcome is then told as a save's).
   void startSpreadsheetExport(SpreadsheetFactory factory,
                               std::optional<std::filesystem::path> target);
-  void finishSpreadsheetExport();
+  void finishSpreadsheetExport(const SpreadsheetExportResult& result);
   // Without a program to show the workbook, the user may still keep it as a file.
   void offerWorkbookFile();
 
@@ -70,10 +71,12 @@ class ExportController : public QObject {
   QPointer<ui::DesignedWindow> text_window_;
   QPointer<QPlainTextEdit> text_box_;
   QPointer<TextBoxFiller> filler_;
-  QFutureWatcher<Message>* save_watcher_ = nullptr;
   SpreadsheetFactory factory_;
   std::unique_ptr<ProgressWindow> progress_;
-  QFutureWatcher<SpreadsheetExportResult>* watcher_ = nullptr;
+  // The workers hold only their own copies; a save is finished rather than stopped, so that it
+  // never leaves a half-written file.
+  ui::BackgroundJob<Message> save_{this};
+  ui::BackgroundJob<SpreadsheetExportResult> workbook_{this};
   // What the running export writes, kept for a second try into a file of the user's choice.
   std::shared_ptr<const WorkbookContent> content_;
   std::optional<std::filesystem::path> workbook_target_;

@@ -4,20 +4,16 @@
 // search hit), moves large or multi-threaded runs off the UI thread, relays the workers'
 // progress into the thread-information box and hands the items to the result list.
 
-#include <atomic>
-#include <memory>
-
 #include <QObject>
 #include <QString>
 
 #include "engine/extraction/extractor.h"
+#include "gui/ui/background_job.h"
 #include "gui/ui/window_controls.h"
 
 class QLineEdit;
 class QAbstractButton;
 class QWidget;
-template <class T>
-class QFutureWatcher;
 
 namespace lantaro {
 
@@ -35,15 +31,15 @@ class ExtractionController : public QObject {
   Q_OBJECT
 
  public:
-  ExtractionController(ui::DesignedWindow* main, RetrievalController& retrieval);
-  ~ExtractionController() override;
+  ExtractionController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                       RetrievalController& retrieval);
 
   // What the buttons do; public so that tests and other features can drive them.
   void togglePanel();
   void closePanel();
   // multi_threaded: on worker threads with progress in the thread-information box.
   void extract(ExtractionMode mode, bool multi_threaded);
-  bool running() const { return watcher_ != nullptr; }
+  bool running() const { return job_.running(); }
 
  signals:
   // A worker's progress text ("成功启动线程n", "线程n正在执行", "结束线程n"), on the UI thread.
@@ -53,17 +49,14 @@ class ExtractionController : public QObject {
   void extractionFinished();
 
  private:
-  struct Run;
-
   void setButtonsEnabled(bool enabled);
   void finish(ExtractionResult result);
 
   ui::DesignedWindow* main_;
   RetrievalController& retrieval_;
-  const ui::MainWindowControls ui_;
-
-  std::shared_ptr<Run> run_;
-  QFutureWatcher<ExtractionResult>* watcher_ = nullptr;
+  const ui::MainWindowControls& ui_;
+  // Workers are never killed: a window closed meanwhile stops them after their current chunk.
+  ui::BackgroundJob<ExtractionResult> job_{this};
 };
 
 }  // namespace lantaro

@@ -43,9 +43,9 @@ void bring_to_front(QWidget* window) {
 
 }  // namespace
 
-InfoController::InfoController(ui::DesignedWindow* main, const RunDirectory& run)
+InfoController::InfoController(ui::DesignedWindow* main, const ui::MainWindowControls& controls,
+                               const RunDirectory& run)
     : QObject(main), run_(run), open_address_(&platform::open_with_shell) {
-  const auto controls = ui::resolve_controls<ui::MainWindowControls>(*main);
   const struct {
     QAbstractButton* button;
     void (InfoController::*open)();

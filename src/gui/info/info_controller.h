@@ -12,6 +12,7 @@
 
 #include "engine/common/run_directory.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/window_controls.h"
 #include "gui/ui/window_definitions.h"
 
 namespace lantaro {
@@ -20,7 +21,8 @@ class InfoController : public QObject {
   Q_OBJECT
 
  public:
-  InfoController(ui::DesignedWindow* main, const RunDirectory& run);
+  InfoController(ui::DesignedWindow* main, const ui::MainWindowControls& controls,
+                 const RunDirectory& run);
 
   // How the page is handed to the desktop; tests put a recorder here.
   using AddressOpener = std::function<bool(const std::string& address_utf8)>;

@@ -1,12 +1,14 @@
 #include "gui/retrieval/retrieval_controller.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,13 +43,6 @@ const QString kKeywordHint =
     QStringLiteral("支持双关键词查询。如果要双关键词组合查询，两词之间请用空格间隔。");
 constexpr int kListPage = 1;
 constexpr int kFullTextPage = 2;
-// The result list's context menu, in the order of ResultOrder, then of Collation.
-const char* const kOrderChoices[] = {"按出处顺序", "按左侧排序", "按右侧排序"};
-const char* const kCollationChoices[] = {"编码", "拼音", "笔画"};
-
-QAction* menu_choice(QWidget* list, const char* caption) {
-  return list->findChild<QAction*>(QString::fromUtf8(caption), Qt::FindDirectChildrenOnly);
-}
 // The bottom panel shows the hit's whole line, but no more than this much on either side of the
 // hit: a document without line breaks would otherwise put megabytes into one panel line.
 constexpr std::size_t kPanelReach = 10000;
@@ -55,21 +50,25 @@ const QColor kPanelHitBackground(0xFF, 0xFF, 0x00);
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
+// The result list's context menu, in the order of ResultOrder.
+std::array<QAction*, 3> order_actions(const ui::MainWindowControls& ui) {
+  return {ui.byDocumentOrder, ui.byLeftContext, ui.byRightContext};
+}
+
+// The collation choices, in the order of Collation.
+std::array<QAction*, 3> collation_actions(const ui::MainWindowControls& ui) {
+  return {ui.byCodePoint, ui.byPinyin, ui.byStrokes};
+}
+
 }  // namespace
 
-// Shared between the UI thread and the workers of one search.
-struct RetrievalController::RunningSearch {
-  std::atomic<bool> cancel{false};
-  std::atomic<int> percent{0};
-};
-
-RetrievalController::RetrievalController(ui::DesignedWindow* main, const RunDirectory& run,
-                                         CorpusController& corpus)
+RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
+                                         Session& session, CorpusController& corpus)
     : QObject(main),
       main_(main),
+      ui_(ui),
+      session_(session),
       corpus_(corpus),
-      session_(run, LibraryTree()),
-      ui_(ui::resolve_controls<ui::MainWindowControls>(*main)),
       list_model_(
           new ResultListModel([this]() -> const ResultList& { return session_.shown(); }, this)),
       grid_model_(new HitGridModel(this)),
@@ -95,16 +94,12 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const RunDire
     if (index.isValid()) openContext(static_cast<std::size_t>(index.row()));
   });
   for (ResultOrder order : {ResultOrder::Document, ResultOrder::Left, ResultOrder::Right}) {
-    QAction* action = menu_choice(ui_.resultList, kOrderChoices[static_cast<int>(order)]);
-    Q_ASSERT(action);
-    if (action) connect(action, &QAction::triggered, this, [this, order] { sortResults(order); });
+    connect(order_actions(ui_)[static_cast<std::size_t>(order)], &QAction::triggered, this,
+            [this, order] { sortResults(order); });
   }
   for (Collation collation : {Collation::CodePoint, Collation::Pinyin, Collation::Strokes}) {
-    QAction* action = menu_choice(ui_.resultList, kCollationChoices[static_cast<int>(collation)]);
-    Q_ASSERT(action);
-    if (action)
-      connect(action, &QAction::triggered, this,
-              [this, collation] { sortResults(session_.shown_order(), collation); });
+    connect(collation_actions(ui_)[static_cast<std::size_t>(collation)], &QAction::triggered, this,
+            [this, collation] { sortResults(session_.shown_order(), collation); });
   }
   // As the corpus tree's double click: the document with its hits, on the second page.
   connect(ui_.hitGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -116,13 +111,7 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const RunDire
   ui_.keywordBox->installEventFilter(this);
 }
 
-RetrievalController::~RetrievalController() {
-  if (watcher_) {
-    running_->cancel = true;
-    watcher_->disconnect(this);
-    watcher_->waitForFinished();
-  }
-}
+RetrievalController::~RetrievalController() = default;
 
 bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
   // The two-keyword syntax is easy to miss: explain it every time the box is entered.
@@ -151,15 +140,16 @@ void RetrievalController::showListFromTop() {
 void RetrievalController::showOrderChoice(ResultOrder order) {
   // Extracted sentences have no hit to sort by.
   const bool sortable = session_.shown().kind == ResultKind::Search;
-  for (ResultOrder each : {ResultOrder::Document, ResultOrder::Left, ResultOrder::Right}) {
-    QAction* action = menu_choice(ui_.resultList, kOrderChoices[static_cast<int>(each)]);
-    action->setChecked(each == order);
-    action->setEnabled(sortable || each == order);
+  const std::array<QAction*, 3> actions = order_actions(ui_);
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const bool chosen = i == static_cast<std::size_t>(order);
+    actions[i]->setChecked(chosen);
+    actions[i]->setEnabled(sortable || chosen);
   }
-  for (Collation each : {Collation::CodePoint, Collation::Pinyin, Collation::Strokes}) {
-    QAction* action = menu_choice(ui_.resultList, kCollationChoices[static_cast<int>(each)]);
-    action->setChecked(each == session_.shown_collation());
-    action->setEnabled(sortable);
+  const std::array<QAction*, 3> collations = collation_actions(ui_);
+  for (std::size_t i = 0; i < collations.size(); ++i) {
+    collations[i]->setChecked(i == static_cast<std::size_t>(session_.shown_collation()));
+    collations[i]->setEnabled(sortable);
   }
 }
 
@@ -203,14 +193,14 @@ void RetrievalController::clearBottomPanel() {
 }
 
 void RetrievalController::search() {
-  if (watcher_) return;
+  if (search_.running()) return;
   SearchForm form;
   form.keyword_text = to_u16(ui_.keywordBox->text());
   form.mode_text = to_u16(ui_.modeBox->currentText());
   form.n_text = to_u16(ui_.countBox->text());
   form.left_text = to_u16(ui_.leftCountBox->text());
   form.right_text = to_u16(ui_.rightCountBox->text());
-  Outcome<SearchPlan> plan = Session::plan_search(corpus_.tree(), corpus_.ticks(), form);
+  Outcome<SearchPlan> plan = session_.plan_search(form);
   if (!plan) {
     ui::show_message(main_, plan.refusal());
     return;
@@ -229,36 +219,28 @@ void RetrievalController::search() {
   ui_.progressBar->setValue(0);
   ui_.progressBar->show();
 
-  running_ = std::make_shared<RunningSearch>();
-  watcher_ = new QFutureWatcher<SearchResults>(this);
-  connect(watcher_, &QFutureWatcherBase::finished, this, &RetrievalController::finishSearch);
-  auto job = running_;
-  watcher_->setFuture(ui::run_in_background([this, job, plan = std::move(*plan)]() mutable {
+  auto percent = std::make_shared<std::atomic<int>>(0);
+  auto work = [this, percent, plan = std::move(*plan)](const std::atomic<bool>& stop) mutable {
     SearchOptions options;
-    options.cancel = &job->cancel;
-    options.progress = [this, job](std::size_t done, std::size_t total) {
-      const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+    options.cancel = &stop;
+    options.progress = [this, percent](std::size_t done, std::size_t total) {
+      const int now = total ? static_cast<int>(done * 100 / total) : 100;
       // Workers finish out of order; only a rise is worth a repaint.
-      int shown = job->percent.load();
-      while (percent > shown && !job->percent.compare_exchange_weak(shown, percent)) {}
-      if (percent > shown) emit searchProgress(percent);
+      int shown = percent->load();
+      while (now > shown && !percent->compare_exchange_weak(shown, now)) {}
+      if (now > shown) emit searchProgress(now);
     };
     SearchResults results = session_.run_search(std::move(plan), options);
     // The documents without hits and the workers' scratch are freed by now; the window would
     // otherwise keep their memory resident until it closes. A command line run simply ends.
     platform::release_free_memory();
     return results;
-  }));
+  };
+  search_.start(std::move(work),
+                [this](SearchResults results, bool) { finishSearch(std::move(results)); });
 }
 
-void RetrievalController::finishSearch() {
-  // Taken out of the future rather than copied: a million items would otherwise be held twice
-  // until the watcher is gone.
-  SearchResults results = watcher_->future().takeResult();
-  watcher_->deleteLater();
-  watcher_ = nullptr;
-  running_.reset();
-
+void RetrievalController::finishSearch(SearchResults results) {
   const SearchResults& last = session_.accept_search(std::move(results));
   list_model_->refresh();
   showOrderChoice(ResultOrder::Document);
@@ -271,7 +253,7 @@ void RetrievalController::finishSearch() {
   ui_.searchButton->setEnabled(true);
 
   // The displayed document now shows the hits of this search.
-  if (view_->hasDocument()) view_->setHits(find_hits(*view_->text(), last.request));
+  if (view_->hasDocument()) view_->setHits(session_.hits_in(view_->document(), *view_->text()));
 
   if (!last.unreadable.empty()) {
     ui::show_message(main_, utf8(unreadable_documents_text(last.unreadable)));
@@ -291,9 +273,8 @@ void RetrievalController::showDocument(const Document& document) {
   view_->showDocument(document, text, std::move(hits));
   QGuiApplication::restoreOverrideCursor();
   ui_.tabs->setCurrentPage(kFullTextPage);
-  ui_.statusLine->setText(QStringLiteral("当前显示的文献：") + to_qstring(document.display_name) +
-                          QStringLiteral("，共计") + QString::number(character_count(*text)) +
-                          QStringLiteral("字"));
+  ui_.statusLine->setText(utf8(
+      displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text))));
 }
 
 void RetrievalController::nextHit() {

@@ -3,9 +3,6 @@
 // next-hit button, the bottom text panel and the context windows of the main window. The search
 // itself runs on worker threads; this side only hands the request over and shows what comes back.
 
-#include <atomic>
-#include <memory>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +13,7 @@
 #include "engine/retrieval/result_order.h"
 #include "engine/retrieval/searcher.h"
 #include "engine/session/session.h"
+#include "gui/ui/background_job.h"
 #include "gui/ui/window_controls.h"
 
 class QLabel;
@@ -26,8 +24,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-template <class T>
-class QFutureWatcher;
 
 namespace lantaro {
 
@@ -48,7 +44,8 @@ class RetrievalController : public QObject {
   Q_OBJECT
 
  public:
-  RetrievalController(ui::DesignedWindow* main, const RunDirectory& run, CorpusController& corpus);
+  RetrievalController(ui::DesignedWindow* main, const ui::MainWindowControls& ui, Session& session,
+                      CorpusController& corpus);
   ~RetrievalController() override;
 
   // Nullptr before the first search, and while a new search runs.
@@ -62,7 +59,7 @@ class RetrievalController : public QObject {
 
   // What the buttons and list events do; public so that other features and tests can drive them.
   void search();
-  bool searchRunning() const { return watcher_ != nullptr; }
+  bool searchRunning() const { return search_.running(); }
   void showDocument(const Document& document);
   void nextHit();
   void showItemLine(std::size_t index);
@@ -86,26 +83,23 @@ class RetrievalController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct RunningSearch;
-
   void clearResults();
   void clearBottomPanel();
-  void finishSearch();
+  void finishSearch(SearchResults results);
   // New results are read from their first item on the first page.
   void showListFromTop();
   void showOrderChoice(ResultOrder order);
 
   ui::DesignedWindow* main_;
+  const ui::MainWindowControls& ui_;
+  Session& session_;
   CorpusController& corpus_;
-  Session session_;
-  const ui::MainWindowControls ui_;
 
   ResultListModel* list_model_;
   HitGridModel* grid_model_;
   DocumentView* view_;
 
-  std::shared_ptr<RunningSearch> running_;
-  QFutureWatcher<SearchResults>* watcher_ = nullptr;
+  ui::BackgroundJob<SearchResults> search_{this};
 };
 
 }  // namespace lantaro

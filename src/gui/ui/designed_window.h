@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "gui/ui/control_names.h"
 #include "gui/ui/window_definitions.h"
 
 class QMenuBar;
@@ -41,6 +42,10 @@ class DesignedWindow : public QWidget {
   template <class T>
   T* control(const QString& name) const {
     return findChild<T*>(name);
+  }
+  template <class T>
+  T* control(ControlName<T> name) const {
+    return findChild<T*>(name.text());
   }
 
   // The widget that holds the controls placed on the window (the window itself, or the area

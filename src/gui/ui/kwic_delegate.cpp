@@ -23,13 +23,13 @@ QString one_line(QString text) {
 
 }  // namespace
 
-QString fit_right_text(const QString& right, const QString& suffix, const QFontMetrics& metrics,
+QString fit_right_text(const QString& context, const QString& suffix, const QFontMetrics& metrics,
                        int width) {
-  if (metrics.horizontalAdvance(right) <= width) return right;
+  const QString whole = context + suffix;
+  if (metrics.horizontalAdvance(whole) <= width) return whole;
   const int suffix_width = metrics.horizontalAdvance(suffix);
-  if (suffix.isEmpty() || !right.endsWith(suffix) || suffix_width >= width)
-    return metrics.elidedText(right, Qt::ElideRight, width);
-  const QString context = right.left(right.size() - suffix.size());
+  if (suffix.isEmpty() || suffix_width >= width)
+    return metrics.elidedText(whole, Qt::ElideRight, width);
   return metrics.elidedText(context, Qt::ElideRight, width - suffix_width) + suffix;
 }
 

@@ -13,16 +13,16 @@ namespace lantaro::ui {
 enum KwicRole {
   KwicLeftRole = Qt::UserRole + 1,  // QString; a null QVariant: the row has no hit
   KwicHitRole,
-  KwicRightRole,  // right context and whatever follows it (the citation suffix)
+  KwicRightRole,  // the right context
   // int, the same for every row: the longest left context in characters, so that the hit column
   // sits no further right than the list needs.
   KwicLeftCharactersRole,
-  KwicSuffixRole,  // QString: the end of KwicRightRole that names the document
+  KwicSuffixRole,  // QString: drawn after the right context, names the document
 };
 
-// The text after the hit as it fits in `width` pixels: the right context is cut short ("…")
-// before the suffix that ends it is, so that a narrow row still names its document.
-QString fit_right_text(const QString& right, const QString& suffix, const QFontMetrics& metrics,
+// The text after the hit, the right context then the suffix, as it fits in `width` pixels: the
+// context is cut short ("…") before the suffix is, so that a narrow row still names its document.
+QString fit_right_text(const QString& context, const QString& suffix, const QFontMetrics& metrics,
                        int width);
 
 class KwicDelegate : public QStyledItemDelegate {

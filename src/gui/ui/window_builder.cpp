@@ -341,7 +341,7 @@ void add_context_menu(QWidget* widget, const QStringList& captions) {
   QActionGroup* choices = nullptr;
   for (const QString& caption : captions) {
     auto* action = new QAction(widget);
-    if (caption == QStringView(kMenuSeparator)) {
+    if (caption == menuSeparator.text()) {
       action->setSeparator(true);
       choices = nullptr;
     } else if (caption.endsWith(u'：')) {

@@ -1,6 +1,6 @@
 #pragma once
 // Typed access to the controls a feature works with, one struct per window, resolved once right
-// after the window is built. Each struct lists its fields with their design names in bind(), so
+// after the window is built. Each struct binds its fields to the names of control_names.h, so
 // a name that is missing from the window or a control of another class is reported by
 // missing_controls() (the built-windows test checks every struct) instead of turning up as a null
 // pointer in the middle of a click.
@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "gui/ui/balloon_tip.h"
+#include "gui/ui/control_names.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/tab_control.h"
 
@@ -63,42 +64,55 @@ struct MainWindowControls {
   QAbstractButton* narrativeButton = nullptr;
   QAbstractButton* allSentencesButton = nullptr;
   QAbstractButton* threadedAllSentencesButton = nullptr;
+  // The result list's context menu.
+  QAction* byDocumentOrder = nullptr;
+  QAction* byLeftContext = nullptr;
+  QAction* byRightContext = nullptr;
+  QAction* byCodePoint = nullptr;
+  QAction* byPinyin = nullptr;
+  QAction* byStrokes = nullptr;
 
   template <class Binder>
   void bind(Binder& b) {
-    b(corpusTree, "树型框1");
-    b(refreshButton, "超级按钮_刷新文献");
-    b(addCorpusButton, "超级按钮_加入语料");
-    b(exportTxtButton, "超级按钮_提取到TXT");
-    b(exportExcelButton, "超级按钮_提取到EXCEL");
-    b(helpButton, "超级按钮_操作帮助");
-    b(programInfoButton, "超级按钮_程序信息");
-    b(sponsorButton, "超级按钮_赞助支持");
-    b(moreInfoButton, "超级按钮_更多信息");
-    b(keywordBox, "编辑框_关键词");
-    b(modeBox, "组合框_组合模式");
-    b(countBox, "编辑框_字数");
-    b(leftCountBox, "编辑框_左字数");
-    b(rightCountBox, "编辑框_右字数");
-    b(searchButton, "按钮_搜索");
-    b(progressBar, "进度条1");
-    b(keywordHint, "气球提示框1");
-    b(threadInfoBox, "编辑框_线程执行信息");
-    b(tabs, "高级选择夹1");
-    b(resultList, "列表框1");
-    b(hitGrid, "高级表格1");
-    b(statusLine, "透明标签_执行结果");
-    b(hitLine, "透明标签1");
-    b(fullText, "超级编辑框1");
-    b(nextHitButton, "按钮1");
-    b(bottomPanel, "超级编辑框2");
-    b(extractionPanel, "外形框1");
-    b(extractionButton, "超级按钮_句子提取");
-    b(closeExtractionPanelButton, "按钮_关闭语句提取按钮面板");
-    b(dialogueButton, "超级按钮_提取对话句");
-    b(narrativeButton, "超级按钮_提取叙述句");
-    b(allSentencesButton, "超级按钮_提取全部句");
-    b(threadedAllSentencesButton, "超级按钮_多线程提取全部句");
+    b(corpusTree, main_controls::corpusTree);
+    b(refreshButton, main_controls::refreshButton);
+    b(addCorpusButton, main_controls::addCorpusButton);
+    b(exportTxtButton, main_controls::exportTxtButton);
+    b(exportExcelButton, main_controls::exportExcelButton);
+    b(helpButton, main_controls::helpButton);
+    b(programInfoButton, main_controls::programInfoButton);
+    b(sponsorButton, main_controls::sponsorButton);
+    b(moreInfoButton, main_controls::moreInfoButton);
+    b(keywordBox, main_controls::keywordBox);
+    b(modeBox, main_controls::modeBox);
+    b(countBox, main_controls::countBox);
+    b(leftCountBox, main_controls::leftCountBox);
+    b(rightCountBox, main_controls::rightCountBox);
+    b(searchButton, main_controls::searchButton);
+    b(progressBar, main_controls::progressBar);
+    b(keywordHint, main_controls::keywordHint);
+    b(threadInfoBox, main_controls::threadInfoBox);
+    b(tabs, main_controls::tabs);
+    b(resultList, main_controls::resultList);
+    b(hitGrid, main_controls::hitGrid);
+    b(statusLine, main_controls::statusLine);
+    b(hitLine, main_controls::hitLine);
+    b(fullText, main_controls::fullText);
+    b(nextHitButton, main_controls::nextHitButton);
+    b(bottomPanel, main_controls::bottomPanel);
+    b(extractionPanel, main_controls::extractionPanel);
+    b(extractionButton, main_controls::extractionButton);
+    b(closeExtractionPanelButton, main_controls::closeExtractionPanelButton);
+    b(dialogueButton, main_controls::dialogueButton);
+    b(narrativeButton, main_controls::narrativeButton);
+    b(allSentencesButton, main_controls::allSentencesButton);
+    b(threadedAllSentencesButton, main_controls::threadedAllSentencesButton);
+    b(byDocumentOrder, main_controls::byDocumentOrder);
+    b(byLeftContext, main_controls::byLeftContext);
+    b(byRightContext, main_controls::byRightContext);
+    b(byCodePoint, main_controls::byCodePoint);
+    b(byPinyin, main_controls::byPinyin);
+    b(byStrokes, main_controls::byStrokes);
   }
 };
 
@@ -115,15 +129,15 @@ struct AddCorpusControls {
 
   template <class Binder>
   void bind(Binder& b) {
-    b(fileBox, "编辑框_语料文件");
-    b(nameBox, "编辑框_显示名称");
-    b(targetBox, "编辑框_目标位置");
-    b(directoryKindBox, "组合框_目录类型");
-    b(directoryNameBox, "编辑框_新目录名称");
-    b(locationTree, "树型框1");
-    b(chooseFileButton, "按钮_选择语料");
-    b(importButton, "按钮_确定");
-    b(createDirectoryButton, "按钮_创建新目录");
+    b(fileBox, add_corpus_controls::fileBox);
+    b(nameBox, add_corpus_controls::nameBox);
+    b(targetBox, add_corpus_controls::targetBox);
+    b(directoryKindBox, add_corpus_controls::directoryKindBox);
+    b(directoryNameBox, add_corpus_controls::directoryNameBox);
+    b(locationTree, add_corpus_controls::locationTree);
+    b(chooseFileButton, add_corpus_controls::chooseFileButton);
+    b(importButton, add_corpus_controls::importButton);
+    b(createDirectoryButton, add_corpus_controls::createDirectoryButton);
   }
 };
 
@@ -133,8 +147,8 @@ struct TextExportControls {
 
   template <class Binder>
   void bind(Binder& b) {
-    b(textBox, "编辑框1");
-    b(saveCommand, "保存");
+    b(textBox, text_export_controls::textBox);
+    b(saveCommand, text_export_controls::saveCommand);
   }
 };
 
@@ -143,7 +157,7 @@ struct ContextControls {
 
   template <class Binder>
   void bind(Binder& b) {
-    b(passageBox, "超级编辑框1");
+    b(passageBox, context_controls::passageBox);
   }
 };
 
@@ -152,7 +166,7 @@ struct HelpControls {
 
   template <class Binder>
   void bind(Binder& b) {
-    b(helpBox, "编辑框1");
+    b(helpBox, help_controls::helpBox);
   }
 };
 
@@ -162,8 +176,8 @@ struct ProgressControls {
 
   template <class Binder>
   void bind(Binder& b) {
-    b(upperBar, "进度条1");
-    b(lowerBar, "进度条2");
+    b(upperBar, progress_controls::upperBar);
+    b(lowerBar, progress_controls::lowerBar);
   }
 };
 
@@ -173,9 +187,9 @@ struct ControlBinder {
   QStringList missing;
 
   template <class T>
-  void operator()(T*& field, const char* name) {
-    field = window.control<T>(QString::fromUtf8(name));
-    if (!field) missing << QString::fromUtf8(name);
+  void operator()(T*& field, ControlName<T> name) {
+    field = window.control(name);
+    if (!field) missing << name.text();
   }
 };
 }  // namespace detail

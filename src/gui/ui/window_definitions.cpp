@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/retrieval/search_request.h"
+#include "gui/ui/control_names.h"
 #include "gui/ui/qt_text.h"
 
 namespace lantaro::ui {
@@ -46,10 +47,19 @@ class C {
     d_.name = u8(name);
     d_.visible = false;
   }
+  template <class T>
+  C(ControlKind kind, ControlName<T> name) : C(kind, name.utf8) {}
+  template <class T>
+  C(ControlKind kind, ControlName<T> name, int left, int top, int width, int height)
+      : C(kind, name.utf8, left, top, width, height) {}
   C&& in(const char* parent, int page = 0) && {
     d_.parent = u8(parent);
     d_.page = page;
     return std::move(*this);
+  }
+  template <class T>
+  C&& in(ControlName<T> parent, int page = 0) && {
+    return std::move(*this).in(parent.utf8, page);
   }
   C&& text(const char* value) && {
     d_.text = u8(value);
@@ -139,8 +149,8 @@ class C {
     d_.hitHighlight = QColor(QLatin1String(hit_rgb));
     return std::move(*this);
   }
-  C&& contextMenu(std::initializer_list<const char*> captions) && {
-    for (const char* caption : captions) d_.contextMenu << u8(caption);
+  C&& contextMenu(std::initializer_list<ControlName<QAction>> commands) && {
+    for (ControlName<QAction> command : commands) d_.contextMenu << command.text();
     return std::move(*this);
   }
   C&& anchors(double left, double top, double right, double bottom) && {
@@ -189,47 +199,47 @@ WindowDefinition main_window() {
       C(K::GroupBox, "分组框6", 8, 664, 1136, 128).anchors(0, v, 1, 1),
 
       // Toolbar.
-      C(K::PictureButton, "超级按钮_加入语料", 14, 11, 80, 80)
+      C(K::PictureButton, main_controls::addCorpusButton, 14, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("加入语料")
           .picture(":/art/toolbar/add_corpus.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_刷新文献", 130, 11, 80, 80)
+      C(K::PictureButton, main_controls::refreshButton, 130, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("刷新文献")
           .picture(":/art/toolbar/refresh.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_提取到EXCEL", 246, 11, 80, 80)
+      C(K::PictureButton, main_controls::exportExcelButton, 246, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("结果导出到EXCEL")
           .picture(":/art/toolbar/export_excel.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_提取到TXT", 362, 11, 80, 80)
+      C(K::PictureButton, main_controls::exportTxtButton, 362, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("结果导出到TXT")
           .picture(":/art/toolbar/export_txt.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_句子提取", 480, 11, 80, 80)
+      C(K::PictureButton, main_controls::extractionButton, 480, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("文献语句提取")
           .picture(":/art/toolbar/extraction.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_操作帮助", 602, 11, 80, 80)
+      C(K::PictureButton, main_controls::helpButton, 602, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("操作帮助")
           .picture(":/art/toolbar/help.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_赞助支持", 823, 11, 80, 80)
+      C(K::PictureButton, main_controls::sponsorButton, 823, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("赞助支持")
           .picture(":/art/toolbar/sponsor.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_程序信息", 936, 11, 80, 80)
+      C(K::PictureButton, main_controls::programInfoButton, 936, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("程序信息")
           .picture(":/art/toolbar/program_info.svg", 70, 50),
-      C(K::PictureButton, "超级按钮_更多信息", 1041, 11, 80, 80)
+      C(K::PictureButton, main_controls::moreInfoButton, 1041, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("更多信息")
@@ -237,41 +247,44 @@ WindowDefinition main_window() {
 
       // Search bar.
       C(K::Label, "标签1", 8, 23, 40, 24).in("分组框2").text("关键词"),
-      C(K::EditBox, "编辑框_关键词", 64, 21, 400, 28).in("分组框2").tab(),
-      C(K::BalloonTip, "气球提示框1").in("分组框2"),
-      C(K::PushButton, "按钮_搜索", 472, 19, 56, 32).in("分组框2").tab().text("检索"),
+      C(K::EditBox, main_controls::keywordBox, 64, 21, 400, 28).in("分组框2").tab(),
+      C(K::BalloonTip, main_controls::keywordHint).in("分组框2"),
+      C(K::PushButton, main_controls::searchButton, 472, 19, 56, 32)
+          .in("分组框2")
+          .tab()
+          .text("检索"),
       C(K::Label, "标签5", 560, 35, 136, 24)
           .in("分组框2")
           .text("双关键词模式请设置此项")
           .color("#FF0000"),
       C(K::Label, "标签2", 620, 9, 48, 24).in("分组框2").text("显示字数"),
       C(K::Label, "标签3", 675, 13, 16, 15).in("分组框2").text("左"),
-      C(K::EditBox, "编辑框_左字数", 696, 11, 43, 20)
+      C(K::EditBox, main_controls::leftCountBox, 696, 11, 43, 20)
           .in("分组框2")
           .tab()
           .text(kSearchBarStart.left_text)
           .integerOnly(),
       C(K::Label, "标签4", 747, 14, 16, 15).in("分组框2").text("右"),
-      C(K::EditBox, "编辑框_右字数", 768, 11, 43, 20)
+      C(K::EditBox, main_controls::rightCountBox, 768, 11, 43, 20)
           .in("分组框2")
           .tab()
           .text(kSearchBarStart.right_text)
           .integerOnly(),
-      C(K::ComboBox, "组合框_组合模式", 696, 35, 136, 20)
+      C(K::ComboBox, main_controls::modeBox, 696, 35, 136, 20)
           .in("分组框2")
           .tab()
           .text(kSearchBarStart.mode_text)
           .items({kExactGapModeText, kWithinRangeModeText}),
-      C(K::EditBox, "编辑框_字数", 837, 35, 27, 20)
+      C(K::EditBox, main_controls::countBox, 837, 35, 27, 20)
           .in("分组框2")
           .tab()
           .text(kSearchBarStart.n_text),
-      C(K::EditBox, "编辑框_线程执行信息", 936, 24, 184, 24)
+      C(K::EditBox, main_controls::threadInfoBox, 936, 24, 184, 24)
           .in("分组框2")
           .tab()
           .noBorder()
           .color("#FF0000"),
-      C(K::ProgressBar, "进度条1", 8, 59, 1120, 10)
+      C(K::ProgressBar, main_controls::progressBar, 8, 59, 1120, 10)
           .in("分组框2")
           .hidden()
           .range(0, 100, 0)
@@ -284,61 +297,63 @@ WindowDefinition main_window() {
           .text("文献列表")
           .anchors(r, 0, 1, 1),
 
-      C(K::TabControl, "高级选择夹1", 8, 17, 720, 400)
+      C(K::TabControl, main_controls::tabs, 8, 17, 720, 400)
           .in("分组框4")
           .items({"搜索提取语句", "单个文献全文"})
           .font("SimSun", 9, 12)
           .anchors(0, 0, 1, 1),
-      C(K::ListBox, "列表框1", 8, 32, 704, 352)
-          .in("高级选择夹1", 1)
+      C(K::ListBox, main_controls::resultList, 8, 32, 704, 352)
+          .in(main_controls::tabs, 1)
           .tab()
           .kwic("#FFE066")
-          .contextMenu(
-              {"按出处顺序", "按左侧排序", "按右侧排序", "-", "排序方式：", "编码", "拼音", "笔画"})
+          .contextMenu({main_controls::byDocumentOrder, main_controls::byLeftContext,
+                        main_controls::byRightContext, menuSeparator,
+                        main_controls::collationHeading, main_controls::byCodePoint,
+                        main_controls::byPinyin, main_controls::byStrokes})
           .anchors(0, 0, 1, 1),
-      C(K::RichEditBox, "超级编辑框3", 32, 240, 136, 120)
-          .in("高级选择夹1", 1)
+      C(K::RichEditBox, main_controls::placeholderBox, 32, 240, 136, 120)
+          .in(main_controls::tabs, 1)
           .hidden()
           .tab()
           .text("你好w")
           .multiLine(true)
           .font("宋体", 9),
-      C(K::RichEditBox, "超级编辑框1", 8, 32, 704, 368)
-          .in("高级选择夹1", 2)
+      C(K::RichEditBox, main_controls::fullText, 8, 32, 704, 368)
+          .in(main_controls::tabs, 2)
           .tab()
           .readOnly()
           .multiLine(true)
           .keepSelection()
           .font("宋体", 9)
           .anchors(0, 0, 1, 1),
-      C(K::PushButton, "按钮1", 592, 0, 88, 20)
-          .in("高级选择夹1", 2)
+      C(K::PushButton, main_controls::nextHitButton, 592, 0, 88, 20)
+          .in(main_controls::tabs, 2)
           .tab()
           .text("下一条")
           .anchors(1, 0, 1, 0),
-      C(K::TransparentLabel, "透明标签_执行结果", 40, 423, 640, 18)
+      C(K::TransparentLabel, main_controls::statusLine, 40, 423, 640, 18)
           .in("分组框4")
           .text("结果状态")
           .color("#FF00FF")
           .anchors(0, 1, 1, 1),
 
-      C(K::TreeBox, "树型框1", 8, 24, 344, 265)
+      C(K::TreeBox, main_controls::corpusTree, 8, 24, 344, 265)
           .in("分组框5")
           .tab()
           .items({"项目1", "\t子项目1", "\t子项目2"})
           .keepSelection()
           .anchors(0, 0, 1, t),
-      C(K::TransparentLabel, "透明标签1", 8, 289, 344, 24)
+      C(K::TransparentLabel, main_controls::hitLine, 8, 289, 344, 24)
           .in("分组框5")
           .color("#FF00FF")
           .anchors(0, t, 1, t),
-      C(K::Grid, "高级表格1", 8, 313, 344, 128).in("分组框5").tab().anchors(0, t, 1, 1),
+      C(K::Grid, main_controls::hitGrid, 8, 313, 344, 128).in("分组框5").tab().anchors(0, t, 1, 1),
       C(K::Timer, "时钟1").in("分组框5"),
       C(K::SpreadsheetObject, "Excel程序1").in("分组框5"),
       C(K::SpreadsheetObject, "Excel工作簿1").in("分组框5"),
 
       // Bottom text panel.
-      C(K::RichEditBox, "超级编辑框2", 8, 16, 1120, 96)
+      C(K::RichEditBox, main_controls::bottomPanel, 8, 16, 1120, 96)
           .in("分组框6")
           .tab()
           .readOnly()
@@ -349,31 +364,36 @@ WindowDefinition main_window() {
 
       // Extraction panel: wide enough for all four picture buttons in one row; it moves with the
       // document list it covers.
-      C(K::ShapeBox, "外形框1", 740, 208, 394, 96).hidden().anchors(r, 0, r, 0),
-      C(K::PictureButton, "超级按钮_提取对话句", 10, 8, 80, 80)
-          .in("外形框1")
+      C(K::ShapeBox, main_controls::extractionPanel, 740, 208, 394, 96)
+          .hidden()
+          .anchors(r, 0, r, 0),
+      C(K::PictureButton, main_controls::dialogueButton, 10, 8, 80, 80)
+          .in(main_controls::extractionPanel)
           .tab()
           .text("提取对话句")
           .picture(":/art/panel/dialogue.svg", 50, 50, "提取中文双引号及其中的内容"),
-      C(K::PictureButton, "超级按钮_提取叙述句", 104, 8, 80, 80)
-          .in("外形框1")
+      C(K::PictureButton, main_controls::narrativeButton, 104, 8, 80, 80)
+          .in(main_controls::extractionPanel)
           .tab()
           .text("提取叙述句")
           .picture(":/art/panel/narrative.svg", 50, 50, "提取文献中的叙述部分语句"),
-      C(K::PictureButton, "超级按钮_提取全部句", 200, 8, 80, 80)
-          .in("外形框1")
+      C(K::PictureButton, main_controls::allSentencesButton, 200, 8, 80, 80)
+          .in(main_controls::extractionPanel)
           .tab()
           .text("取所有语句")
           .picture(":/art/panel/all_sentences.svg", 50, 50,
                    "以单线程方式提取全部语句，不分叙述和对话，适合小型文献"),
-      C(K::PictureButton, "超级按钮_多线程提取全部句", 296, 8, 80, 80)
-          .in("外形框1")
+      C(K::PictureButton, main_controls::threadedAllSentencesButton, 296, 8, 80, 80)
+          .in(main_controls::extractionPanel)
           .hidden()
           .tab()
           .text("多线程取语句")
           .picture(":/art/panel/multi_threaded.svg", 50, 50,
                    "以多线程方式提取全部语句，不分叙述和对话，适合大型文献"),
-      C(K::PushButton, "按钮_关闭语句提取按钮面板", 377, 1, 16, 16).in("外形框1").tab().text("X"),
+      C(K::PushButton, main_controls::closeExtractionPanelButton, 377, 1, 16, 16)
+          .in(main_controls::extractionPanel)
+          .tab()
+          .text("X"),
   };
   return w;
 }
@@ -388,28 +408,36 @@ WindowDefinition add_corpus_window() {
   w.captionButtons = kSystemMenu | kMinimize;
   w.controls = {
       C(K::Label, "标签1", 15, 12, 48, 24).text("语料文件"),
-      C(K::EditBox, "编辑框_语料文件", 71, 12, 448, 24)
+      C(K::EditBox, add_corpus_controls::fileBox, 71, 12, 448, 24)
           .tab()
           .readOnly()
           .color("#000000", "#FFFFFF"),
-      C(K::PushButton, "按钮_选择语料", 522, 12, 56, 24).tab().text("选择语料"),
+      C(K::PushButton, add_corpus_controls::chooseFileButton, 522, 12, 56, 24)
+          .tab()
+          .text("选择语料"),
       C(K::FileDialog, "通用对话框1"),
       C(K::Label, "标签3", 13, 43, 48, 24).text("显示名称"),
-      C(K::EditBox, "编辑框_显示名称", 72, 43, 504, 24).tab().color("#000000", "#FFFFFF"),
+      C(K::EditBox, add_corpus_controls::nameBox, 72, 43, 504, 24)
+          .tab()
+          .color("#000000", "#FFFFFF"),
       C(K::Label, "标签2", 11, 77, 205, 24).text("在下方树形框中选择语料存放目标位置"),
-      C(K::EditBox, "编辑框_目标位置", 224, 78, 352, 24)
+      C(K::EditBox, add_corpus_controls::targetBox, 224, 78, 352, 24)
           .tab()
           .readOnly()
           .color("#000000", "#FFFFFF"),
       C(K::Label, "标签4", 13, 107, 67, 24).text("创建新目录"),
-      C(K::ComboBox, "组合框_目录类型", 80, 111, 80, 20)
+      C(K::ComboBox, add_corpus_controls::directoryKindBox, 80, 111, 80, 20)
           .tab()
           .text("顶级目录")
           .items({"顶级目录", "子目录"}),
-      C(K::EditBox, "编辑框_新目录名称", 166, 109, 362, 24).tab().color("#000000", "#FFFFFF"),
-      C(K::PushButton, "按钮_创建新目录", 530, 110, 48, 24).tab().text("创建"),
-      C(K::TreeBox, "树型框1", 16, 139, 560, 173).tab().keepSelection(),
-      C(K::PushButton, "按钮_确定", 256, 323, 72, 32).tab().text("确定"),
+      C(K::EditBox, add_corpus_controls::directoryNameBox, 166, 109, 362, 24)
+          .tab()
+          .color("#000000", "#FFFFFF"),
+      C(K::PushButton, add_corpus_controls::createDirectoryButton, 530, 110, 48, 24)
+          .tab()
+          .text("创建"),
+      C(K::TreeBox, add_corpus_controls::locationTree, 16, 139, 560, 173).tab().keepSelection(),
+      C(K::PushButton, add_corpus_controls::importButton, 256, 323, 72, 32).tab().text("确定"),
   };
   return w;
 }
@@ -422,9 +450,9 @@ WindowDefinition text_export_window() {
   w.outerSize = QSize(844, 563);
   w.frame = FrameKind::Fixed;
   w.captionButtons = kSystemMenu | kMinimize;
-  w.menu = {{0, u8("文件")}, {1, u8("保存")}};
+  w.menu = {{0, u8("文件")}, {1, text_export_controls::saveCommand}};
   w.controls = {
-      C(K::EditBox, "编辑框1", 7, 2, 824, 504)
+      C(K::EditBox, text_export_controls::textBox, 7, 2, 824, 504)
           .tab()
           .multiLine(false)
           .hideSelection()
@@ -444,7 +472,7 @@ WindowDefinition context_window() {
   w.frame = FrameKind::Sizable;
   w.captionButtons = kSystemMenu | kMinimize | kMaximize;
   w.controls = {
-      C(K::RichEditBox, "超级编辑框1", 16, 16, 832, 600)
+      C(K::RichEditBox, context_controls::passageBox, 16, 16, 832, 600)
           .tab()
           .multiLine(true)
           .readOnly()  // a viewer: selectable and copyable, never edited
@@ -464,7 +492,7 @@ WindowDefinition help_window() {
   w.frame = FrameKind::Fixed;
   w.captionButtons = kSystemMenu | kMinimize | kMaximize;
   w.controls = {
-      C(K::EditBox, "编辑框1", 8, 8, 568, 560)
+      C(K::EditBox, help_controls::helpBox, 8, 8, 568, 560)
           .tab()
           .multiLine(true)
           .readOnly()  // a viewer: selectable and copyable, never edited
@@ -516,8 +544,8 @@ WindowDefinition progress_window() {
           .text("正在努力导出数据，请稍候哈....")
           .color("#FF00FF")
           .font("", 0, 24),
-      C(K::ProgressBar, "进度条1", 16, 64, 536, 16).range(0, 100, 0),
-      C(K::ProgressBar, "进度条2", 16, 88, 536, 16).range(0, 100, 0),
+      C(K::ProgressBar, progress_controls::upperBar, 16, 64, 536, 16).range(0, 100, 0),
+      C(K::ProgressBar, progress_controls::lowerBar, 16, 88, 536, 16).range(0, 100, 0),
   };
   return w;
 }

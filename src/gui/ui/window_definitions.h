@@ -14,8 +14,6 @@
 
 namespace lantaro::ui {
 
-inline constexpr char16_t kMenuSeparator[] = u"-";
-
 enum class WindowId { Main, AddCorpus, TextExport, Context, Help, ProgramInfo, Progress, Sponsor };
 
 inline constexpr WindowId kAllWindows[] = {
@@ -120,8 +118,8 @@ struct ControlDefinition {
   // on this colour.
   QColor hitHighlight;
   // Choices offered by a right click, in groups with one choice in force in each (the group's
-  // first at start); each is an action named by its caption. kMenuSeparator between groups; a
-  // caption ending in "：" heads a group and is no choice.
+  // first at start); each is an action named by its caption. menuSeparator (control_names.h)
+  // between groups; a caption ending in "：" heads a group and is no choice.
   QStringList contextMenu;
 
   Anchors anchors;

@@ -63,6 +63,26 @@ TEST(CodePage, EveryTwoByteGbkCodeRoundTrips) {
     }
 }
 
+TEST(CodePage, LengthOfHighByteRunsMatchesTheDecoding) {
+  // Long runs of lead-range bytes (counted in blocks) broken by bytes that end or shift them:
+  // four-byte digits, a lead byte without its pair, the pairs that decode outside the basic plane.
+  const std::string breaks[] = {"\n", "0", "\x81\x30\x84\x36", "\xFE\x51", "\xFF", "\x7F", "@"};
+  unsigned state = 777;
+  auto next = [&state](unsigned bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const unsigned pieces = next(8);
+    for (unsigned k = 0; k < pieces; ++k) {
+      for (unsigned r = next(70); r > 0; --r) bytes += static_cast<char>(0x81 + next(0x7E));
+      bytes += breaks[next(std::size(breaks))];
+    }
+    ASSERT_EQ(gbk_decoded_length(bytes), decode_gbk(bytes).size()) << "round " << round;
+  }
+}
+
 TEST(CodePage, MixedRunsDecodeAlikeAtEveryLengthAndOffset) {
   // Pieces whose decoding does not depend on their neighbours; strung together in every order and
   // run length, so that ASCII runs start and end at every offset and the text ends anywhere.

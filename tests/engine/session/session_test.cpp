@@ -82,7 +82,7 @@ TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   ASSERT_TRUE(source);
   ASSERT_EQ(source->documents.size(), 1u);  // only the document the search hit
   EXPECT_EQ(source->documents[0].display_name, u"论语");
-  session.show_sentences(Session::extract(*source, ExtractionMode::Dialogue).list);
+  session.show_sentences(session.extract(*source, ExtractionMode::Dialogue).list);
   EXPECT_EQ(session.shown().kind, ResultKind::Sentences);
   EXPECT_EQ(session.shown().size(), 1u);
   EXPECT_EQ(session.last_search()->list.size(), 1u);  // the search stays for the hit grid
@@ -129,7 +129,7 @@ TEST_F(SessionTest, ShownOrderAndWhatFollowsIt) {
   EXPECT_EQ(*session.export_text(), result_text(session.shown()));
 
   session.show_sentences(
-      Session::extract(*session.extraction_source(), ExtractionMode::AllSentences).list);
+      session.extract(*session.extraction_source(), ExtractionMode::AllSentences).list);
   EXPECT_NE(session.shown_generation(), generation);
   EXPECT_EQ(session.shown_order(), ResultOrder::Document);
   EXPECT_FALSE(session.sort_shown(ResultOrder::Left));

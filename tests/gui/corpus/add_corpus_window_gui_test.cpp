@@ -30,18 +30,20 @@ class AddCorpusWindowTest : public QObject {
 
  private:
   std::unique_ptr<GuiLibrary> library;
+  std::unique_ptr<lantaro::Session> session;  // outlives the window
   std::unique_ptr<lantaro::ui::DesignedWindow> main;
+  lantaro::ui::MainWindowControls controls;
   CorpusController* controller = nullptr;
   lantaro::ui::DesignedWindow* window = nullptr;
   AddCorpusWindow* add = nullptr;
   QString source;  // a file outside the library to import
 
   template <class T>
-  T* control(const char* name) const {
-    return window->control<T>(QString::fromUtf8(name));
+  T* control(lantaro::ui::ControlName<T> name) const {
+    return window->control(name);
   }
-  void click(const char* name) { control<QAbstractButton>(name)->click(); }
-  QTreeView* locations() const { return control<QTreeView>("树型框1"); }
+  void click(lantaro::ui::ControlName<QAbstractButton> name) { control(name)->click(); }
+  QTreeView* locations() const { return control(lantaro::ui::add_corpus_controls::locationTree); }
   // The location item with this label path ("语料库", "语料库/蒙学", ...).
   QModelIndex location(const QString& labels) const {
     QModelIndex at;
@@ -83,10 +85,13 @@ class AddCorpusWindowTest : public QObject {
     library = std::make_unique<GuiLibrary>();
     source = QString::fromStdString(lantaro::path_to_utf8(library->folder.file(
         "incoming/大学章句.txt", std::string("\xB4\xF3\xD1\xA7\r\n\x00\xFF", 8))));
+    main.reset();
+    session = std::make_unique<lantaro::Session>(library->run);
     main.reset(lantaro::ui::build_window(lantaro::ui::WindowId::Main));
-    controller = new CorpusController(main.get(), library->run);
+    controls = lantaro::ui::resolve_controls<lantaro::ui::MainWindowControls>(*main);
+    controller = new CorpusController(main.get(), controls, *session);
     main->open();
-    main->control<QAbstractButton>(QStringLiteral("超级按钮_加入语料"))->click();
+    main->control(lantaro::ui::main_controls::addCorpusButton)->click();
     window = controller->addCorpusWindow();
     QVERIFY(window);
     add = window->findChild<AddCorpusWindow*>();
@@ -100,7 +105,7 @@ class AddCorpusWindowTest : public QObject {
   void opensOnceAndListsTheCorpusFolderAndItsDirectories() {
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("加入语料"));
-    main->control<QAbstractButton>(QStringLiteral("超级按钮_加入语料"))->click();
+    main->control(lantaro::ui::main_controls::addCorpusButton)->click();
     QCOMPARE(controller->addCorpusWindow(), window);
     int open_windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -109,46 +114,50 @@ class AddCorpusWindowTest : public QObject {
 
     QCOMPARE(locationOutline(), (QStringList{"语料库", "  经部", "  蒙学", "    深"}));
     QVERIFY(!add->target());
-    QCOMPARE(control<QLineEdit>("编辑框_目标位置")->text(), QString());
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::targetBox)->text(), QString());
     // Entering the tree with Tab makes an item current but chooses no location.
     window->activateWindow();
     locations()->setFocus(Qt::TabFocusReason);
     QVERIFY(!add->target());
     select("语料库");
     QCOMPARE(*add->target(), std::string());
-    QCOMPARE(control<QLineEdit>("编辑框_目标位置")->text(), QStringLiteral("语料库"));
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::targetBox)->text(),
+             QStringLiteral("语料库"));
     select("语料库/蒙学/深");
     QCOMPARE(*add->target(), std::string("蒙学/深"));
-    QCOMPARE(control<QLineEdit>("编辑框_目标位置")->text(),
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::targetBox)->text(),
              QDir::toNativeSeparators(QStringLiteral("语料库/蒙学/深")));
-    QVERIFY(control<QLineEdit>("编辑框_语料文件")->isReadOnly());
-    QVERIFY(control<QLineEdit>("编辑框_目标位置")->isReadOnly());
+    QVERIFY(control(lantaro::ui::add_corpus_controls::fileBox)->isReadOnly());
+    QVERIFY(control(lantaro::ui::add_corpus_controls::targetBox)->isReadOnly());
   }
 
   void importChecksComeInOrderWithOnlyTheFirstMessage() {
     auto before = snapshot(library->folder.path());
     lantaro::ui::PromptCapture prompts;
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.messages, QStringList{"请选择TXT格式的语料文件！"});
 
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
-    QCOMPARE(control<QLineEdit>("编辑框_语料文件")->text(), QDir::toNativeSeparators(source));
-    QCOMPARE(control<QLineEdit>("编辑框_显示名称")->text(), QStringLiteral("大学章句"));
-    control<QLineEdit>("编辑框_显示名称")->clear();
-    click("按钮_确定");
-    control<QLineEdit>("编辑框_显示名称")->setText(QStringLiteral("大学"));
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::fileBox)->text(),
+             QDir::toNativeSeparators(source));
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::nameBox)->text(),
+             QStringLiteral("大学章句"));
+    control(lantaro::ui::add_corpus_controls::nameBox)->clear();
+    click(lantaro::ui::add_corpus_controls::importButton);
+    control(lantaro::ui::add_corpus_controls::nameBox)->setText(QStringLiteral("大学"));
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.messages,
              (QStringList{"请选择TXT格式的语料文件！", "请输入要显示的语料文档名称！",
                           "请选择要将语料存放到的位置！"}));
     // A cancelled dialog changes nothing; a typed name is not replaced by the next file's.
     prompts.openFiles.push_back(std::nullopt);
-    click("按钮_选择语料");
-    QCOMPARE(control<QLineEdit>("编辑框_语料文件")->text(), QDir::toNativeSeparators(source));
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::fileBox)->text(),
+             QDir::toNativeSeparators(source));
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
-    QCOMPARE(control<QLineEdit>("编辑框_显示名称")->text(), QStringLiteral("大学"));
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::nameBox)->text(), QStringLiteral("大学"));
     QCOMPARE(snapshot(library->folder.path()), before);
   }
 
@@ -157,9 +166,9 @@ class AddCorpusWindowTest : public QObject {
     for (const char* ticked : {"经部/论语", "序"})
       controller->model()->setTicked(*controller->model()->tree().find(ticked), true);
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
     select("语料库/蒙学/深");
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.messages, QStringList{"语料导入成功"});
     QCOMPARE(read_bytes(library->corpus() / u8"蒙学" / u8"深" / u8"大学章句.txt"),
              std::string("\xB4\xF3\xD1\xA7\r\n\x00\xFF", 8));
@@ -179,19 +188,19 @@ class AddCorpusWindowTest : public QObject {
   void existingDocumentIsReplacedOnlyWhenTheUserSaysYes() {
     lantaro::ui::PromptCapture prompts;
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
-    control<QLineEdit>("编辑框_显示名称")->setText(QStringLiteral("论语"));
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    control(lantaro::ui::add_corpus_controls::nameBox)->setText(QStringLiteral("论语"));
     select("语料库/经部");
     auto before = snapshot(library->folder.path());
     prompts.answers = {false};
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.questions,
              QStringList{QString::fromStdString(lantaro::replace_document_question("论语"))});
     QVERIFY(prompts.messages.isEmpty());
     QCOMPARE(snapshot(library->folder.path()), before);
 
     prompts.answers = {true};
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.questions.size(), 2);
     QCOMPARE(prompts.messages, QStringList{"语料导入成功"});
     QCOMPARE(read_bytes(library->corpus() / u8"经部" / u8"论语.txt"),
@@ -201,14 +210,14 @@ class AddCorpusWindowTest : public QObject {
   void namesThatWouldLeaveTheLibraryWriteNothing() {
     lantaro::ui::PromptCapture prompts;
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
     select("语料库/经部");
     auto before = snapshot(library->folder.path());
     for (const char* name : {"../../逃", "..", "a/b", "a\\b", "  "}) {
-      control<QLineEdit>("编辑框_显示名称")->setText(QString::fromUtf8(name));
-      click("按钮_确定");
-      control<QLineEdit>("编辑框_新目录名称")->setText(QString::fromUtf8(name));
-      click("按钮_创建新目录");
+      control(lantaro::ui::add_corpus_controls::nameBox)->setText(QString::fromUtf8(name));
+      click(lantaro::ui::add_corpus_controls::importButton);
+      control(lantaro::ui::add_corpus_controls::directoryNameBox)->setText(QString::fromUtf8(name));
+      click(lantaro::ui::add_corpus_controls::createDirectoryButton);
     }
     QCOMPARE(prompts.messages.count(QStringLiteral("语料导入失败")), 5);
     QCOMPARE(prompts.messages.count(QStringLiteral("新目录创建失败！")), 5);
@@ -217,24 +226,25 @@ class AddCorpusWindowTest : public QObject {
 
   void directoryCreationOfBothKindsAndItsMessages() {
     lantaro::ui::PromptCapture prompts;
-    auto* kind = control<QComboBox>("组合框_目录类型");
+    auto* kind = control(lantaro::ui::add_corpus_controls::directoryKindBox);
     QCOMPARE(kind->currentText(), QStringLiteral("顶级目录"));
-    click("按钮_创建新目录");
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);
     kind->setCurrentIndex(1);  // 子目录
-    click("按钮_创建新目录");
-    control<QLineEdit>("编辑框_新目录名称")->setText(QStringLiteral("注疏"));
-    click("按钮_创建新目录");  // no directory selected
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);
+    control(lantaro::ui::add_corpus_controls::directoryNameBox)->setText(QStringLiteral("注疏"));
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);  // no directory selected
     QCOMPARE(prompts.messages, (QStringList{"请输入新目录名称！", "请输入新目录名称！",
                                             "请先选择新子目录所属的上级目录！"}));
     QVERIFY(!std::filesystem::exists(library->corpus() / u8"注疏"));
 
     prompts.messages.clear();
     select("语料库/经部");
-    click("按钮_创建新目录");
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);
     QVERIFY(std::filesystem::is_directory(library->corpus() / u8"经部" / u8"注疏"));
-    click("按钮_创建新目录");  // exists now
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);  // exists now
     kind->setEditText(QStringLiteral("顶级目录"));
-    click("按钮_创建新目录");  // top level: no selection needed, the selection is ignored
+    click(lantaro::ui::add_corpus_controls::
+              createDirectoryButton);  // top level: no selection needed, the selection is ignored
     QCOMPARE(prompts.messages,
              (QStringList{"新目录创建成功！", "新目录创建失败！", "新目录创建成功！"}));
     QVERIFY(std::filesystem::is_directory(library->corpus() / u8"注疏"));
@@ -258,14 +268,14 @@ class AddCorpusWindowTest : public QObject {
     QTRY_COMPARE(index.data().toString(), QStringLiteral("童蒙"));  // committed as a queued call
     QCOMPARE(snapshot(library->folder.path()), before);
     QCOMPARE(*add->target(), std::string("蒙学"));
-    QCOMPARE(control<QLineEdit>("编辑框_目标位置")->text(),
+    QCOMPARE(control(lantaro::ui::add_corpus_controls::targetBox)->text(),
              QDir::toNativeSeparators(QStringLiteral("语料库/蒙学")));
 
     // An import goes to the directory, whatever its label says now.
     lantaro::ui::PromptCapture prompts;
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.messages, QStringList{"语料导入成功"});
     QVERIFY(std::filesystem::exists(library->corpus() / u8"蒙学" / u8"大学章句.txt"));
   }
@@ -276,9 +286,9 @@ class AddCorpusWindowTest : public QObject {
     QCOMPARE(locationOutline(), QStringList{"语料库"});
     lantaro::ui::PromptCapture prompts;
     prompts.openFiles.push_back(source);
-    click("按钮_选择语料");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
     select("语料库");
-    click("按钮_确定");
+    click(lantaro::ui::add_corpus_controls::importButton);
     QCOMPARE(prompts.messages, QStringList{"语料导入成功"});
     QCOMPARE(corpusTreeLabels(), QStringList{"大学章句"});
   }

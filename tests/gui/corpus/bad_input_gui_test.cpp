@@ -26,20 +26,22 @@ namespace {
 // Main window, corpus controller and its add-corpus window over the run directory `run`.
 struct Windows {
   explicit Windows(const std::filesystem::path& run) : run_directory(lantaro::path_to_utf8(run)) {
+    session = std::make_unique<lantaro::Session>(run_directory);
     main.reset(lantaro::ui::build_window(lantaro::ui::WindowId::Main));
-    controller = new CorpusController(main.get(), run_directory);
+    controls = lantaro::ui::resolve_controls<lantaro::ui::MainWindowControls>(*main);
+    controller = new CorpusController(main.get(), controls, *session);
     main->open();
-    main->control<QAbstractButton>(QStringLiteral("超级按钮_加入语料"))->click();
+    main->control(lantaro::ui::main_controls::addCorpusButton)->click();
     add = controller->addCorpusWindow();
   }
   template <class T>
-  T* control(const char* name) const {
-    return add->control<T>(QString::fromUtf8(name));
+  T* control(lantaro::ui::ControlName<T> name) const {
+    return add->control(name);
   }
-  void click(const char* name) { control<QAbstractButton>(name)->click(); }
+  void click(lantaro::ui::ControlName<QAbstractButton> name) { control(name)->click(); }
   // Selects the first location with this label, at any depth.
   bool select(const QString& label) {
-    QTreeView* tree = control<QTreeView>("树型框1");
+    QTreeView* tree = control(lantaro::ui::add_corpus_controls::locationTree);
     const QModelIndexList found =
         tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, label, 1,
                              Qt::MatchExactly | Qt::MatchRecursive);
@@ -52,15 +54,17 @@ struct Windows {
     lantaro::ui::PromptCapture prompts;
     prompts.openFiles.push_back(source);
     prompts.answers = {true, true};
-    click("按钮_选择语料");
-    click("按钮_确定");
-    control<QLineEdit>("编辑框_新目录名称")->setText(QStringLiteral("新目录"));
-    click("按钮_创建新目录");
+    click(lantaro::ui::add_corpus_controls::chooseFileButton);
+    click(lantaro::ui::add_corpus_controls::importButton);
+    control(lantaro::ui::add_corpus_controls::directoryNameBox)->setText(QStringLiteral("新目录"));
+    click(lantaro::ui::add_corpus_controls::createDirectoryButton);
     return prompts.messages;
   }
 
   lantaro::RunDirectory run_directory;
+  std::unique_ptr<lantaro::Session> session;  // outlives the window
   std::unique_ptr<lantaro::ui::DesignedWindow> main;
+  lantaro::ui::MainWindowControls controls;
   CorpusController* controller = nullptr;
   lantaro::ui::DesignedWindow* add = nullptr;
 };

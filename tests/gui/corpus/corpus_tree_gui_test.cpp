@@ -39,7 +39,9 @@ class CorpusTreeTest : public QObject {
 
  private:
   std::unique_ptr<GuiLibrary> library;
+  std::unique_ptr<lantaro::Session> session;  // outlives the window
   std::unique_ptr<lantaro::ui::DesignedWindow> main;
+  lantaro::ui::MainWindowControls controls;
   CorpusController* controller = nullptr;
   QTreeView* view = nullptr;
   QStringList events;
@@ -76,8 +78,11 @@ class CorpusTreeTest : public QObject {
  private slots:
   void init() {
     library = std::make_unique<GuiLibrary>();
+    main.reset();
+    session = std::make_unique<lantaro::Session>(library->run);
     main.reset(lantaro::ui::build_window(lantaro::ui::WindowId::Main));
-    controller = new CorpusController(main.get(), library->run);
+    controls = lantaro::ui::resolve_controls<lantaro::ui::MainWindowControls>(*main);
+    controller = new CorpusController(main.get(), controls, *session);
     view = controller->view();
     events.clear();
     connect(controller, &CorpusController::selectionChangedWithCause, this,
@@ -99,21 +104,26 @@ class CorpusTreeTest : public QObject {
   }
 
   void modelPassesTheModelTester() {
-    CorpusTreeModel model;
+    lantaro::Session small(library->run);
+    CorpusTreeModel model(small);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setTree(lantaro::scan_library(library->corpus()));
     QCOMPARE(model.rowCount(), 3);
     model.setData(model.indexOfItem(3), Qt::Checked, Qt::CheckStateRole);
-    model.setTree(lantaro::scan_library(std::filesystem::path(LANTARO_SOURCE_DIR) / "corpus"));
-    QVERIFY(model.rowCount() > 0);
-    model.setTree({});
+    std::filesystem::remove_all(library->corpus());
+    model.rescan();
     QCOMPARE(model.rowCount(), 0);
+    // The bundled example library.
+    lantaro::Session example(lantaro::RunDirectory(LANTARO_SOURCE_DIR));
+    CorpusTreeModel large(example);
+    QAbstractItemModelTester large_tester(&large,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(large.rowCount() > 0);
   }
 
   void placeholdersExistOnlyUntilTheFirstBuild() {
     std::unique_ptr<lantaro::ui::DesignedWindow> fresh(
         lantaro::ui::build_window(lantaro::ui::WindowId::Main));
-    auto* tree = fresh->control<QTreeView>(QStringLiteral("树型框1"));
+    auto* tree = fresh->control(lantaro::ui::main_controls::corpusTree);
     QAbstractItemModel* designed = tree->model();
     QCOMPARE(designed->rowCount(), 1);
     QModelIndex top = designed->index(0, 0);
@@ -124,7 +134,9 @@ class CorpusTreeTest : public QObject {
     QCOMPARE(top.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(tree->currentIndex(), top);
 
-    CorpusController built(fresh.get(), library->run);
+    CorpusController built(fresh.get(),
+                           lantaro::ui::resolve_controls<lantaro::ui::MainWindowControls>(*fresh),
+                           *session);
     QCOMPARE(tree->model(), static_cast<QAbstractItemModel*>(built.model()));
     QStringList labels;
     for (int r = 0; r < tree->model()->rowCount(); ++r)
@@ -245,12 +257,11 @@ class CorpusTreeTest : public QObject {
 
   void doubleClickedDocumentIsShownOnTheFullTextPage() {
     // The search side shows documents; the tree only reports which one was chosen.
-    new lantaro::RetrievalController(main.get(), library->run, *controller);
+    new lantaro::RetrievalController(main.get(), controls, *session, *controller);
     doubleClick(onLabel(2));
-    auto* text = main->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"));
+    auto* text = main->control(lantaro::ui::main_controls::fullText);
     QCOMPARE(text->toPlainText(), QStringLiteral("子曰：学而时习之。"));
-    QCOMPARE(main->control<lantaro::ui::TabControl>(QStringLiteral("高级选择夹1"))->currentPage(),
-             2);
+    QCOMPARE(main->control(lantaro::ui::main_controls::tabs)->currentPage(), 2);
   }
 
   void labelsCannotBeEdited() {
@@ -263,7 +274,7 @@ class CorpusTreeTest : public QObject {
   void refreshRebuildsFromDiskAndForgetsTicks() {
     controller->model()->setTicked(0, true);
     library->document("经部/大学.txt", u"大学之道");
-    main->control<QAbstractButton>(QStringLiteral("超级按钮_刷新文献"))->click();
+    main->control(lantaro::ui::main_controls::refreshButton)->click();
     QVERIFY(!controller->anythingTicked());
     QCOMPARE(controller->model()->tree().size(), std::size_t(9));
     QCOMPARE(item(1).data().toString(), QStringLiteral("大学"));

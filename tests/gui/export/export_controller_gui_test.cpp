@@ -45,29 +45,31 @@ class Library {
     testing::write_bytes(
         folder / "ini/sys.ini",
         encode_gbk(u"[上下文取字数配置]\r\n上下文上取字数=3\r\n上下文下取字数=2\r\n"));
+    session = std::make_unique<Session>(run);
     window.reset(ui::build_window(ui::WindowId::Main));
-    corpus = new CorpusController(window.get(), run);
-    retrieval = new RetrievalController(window.get(), run, *corpus);
-    exporter = new ExportController(window.get(), *retrieval);
+    controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    corpus = new CorpusController(window.get(), controls, *session);
+    retrieval = new RetrievalController(window.get(), controls, *session, *corpus);
+    exporter = new ExportController(window.get(), controls, *retrieval);
   }
 
   bool search(const QString& keyword, const char* folder_name = "经部") {
     auto item = corpus->model()->tree().find(folder_name);
     if (!item) return false;
     corpus->model()->setTicked(*item, true);
-    window->control<QLineEdit>(QStringLiteral("编辑框_关键词"))->setText(keyword);
+    window->control(ui::main_controls::keywordBox)->setText(keyword);
     QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
-    QTest::mouseClick(window->control<QPushButton>(QStringLiteral("按钮_搜索")), Qt::LeftButton);
+    QTest::mouseClick(window->control(ui::main_controls::searchButton), Qt::LeftButton);
     return retrieval->searchRunning() ? finished.wait(20000) : false;
   }
-  void click(const char* name) {
-    window->control<QAbstractButton>(QString::fromUtf8(name))->click();
-  }
+  void click(ui::ControlName<QAbstractButton> name) { window->control(name)->click(); }
   QPlainTextEdit* box() const {
     auto* w = exporter->textExportWindow();
-    return w ? w->control<QPlainTextEdit>(QStringLiteral("编辑框1")) : nullptr;
+    return w ? w->control(ui::text_export_controls::textBox) : nullptr;
   }
-  void save() { exporter->textExportWindow()->control<QAction>(QStringLiteral("保存"))->trigger(); }
+  void save() {
+    exporter->textExportWindow()->control(ui::text_export_controls::saveCommand)->trigger();
+  }
   // Saves and waits for the outcome when a file was chosen.
   bool save_and_wait() {
     save();
@@ -78,7 +80,9 @@ class Library {
   testing::TempFolder folder;
   testing::TempFolder files;
   RunDirectory run{path_to_utf8(folder.path())};
+  std::unique_ptr<Session> session;  // outlives the window
   std::unique_ptr<ui::DesignedWindow> window;
+  ui::MainWindowControls controls;
   CorpusController* corpus = nullptr;
   RetrievalController* retrieval = nullptr;
   ExportController* exporter = nullptr;
@@ -98,8 +102,8 @@ class ExportControllerTest : public QObject {
       return std::unique_ptr<Spreadsheet>();
     });
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到TXT");
-    lib.click("超级按钮_提取到EXCEL");
+    lib.click(ui::main_controls::exportTxtButton);
+    lib.click(ui::main_controls::exportExcelButton);
     QCOMPARE(prompts.messages,
              (QStringList{msg(Message::NoResultsToExtract), msg(Message::NoResultsToExport)}));
     QVERIFY(!lib.exporter->textExportWindow());
@@ -112,7 +116,7 @@ class ExportControllerTest : public QObject {
     Library lib;
     QVERIFY(lib.search(QStringLiteral("曰")));
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到TXT");
+    lib.click(ui::main_controls::exportTxtButton);
     ui::DesignedWindow* window = lib.exporter->textExportWindow();
     QVERIFY(window);
     QCOMPARE(window->objectName(), QStringLiteral("textExportWindow"));
@@ -136,7 +140,7 @@ class ExportControllerTest : public QObject {
 
     // A second click refills and raises the same window.
     lib.box()->setPlainText(QStringLiteral("改过"));
-    lib.click("超级按钮_提取到TXT");
+    lib.click(ui::main_controls::exportTxtButton);
     QCOMPARE(lib.exporter->textExportWindow(), window);
     QVERIFY(lib.box()->toPlainText().startsWith(QStringLiteral("王曰")));
     window->close();
@@ -146,7 +150,7 @@ class ExportControllerTest : public QObject {
     Library lib;
     QVERIFY(lib.search(QStringLiteral("子曰")));
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到TXT");
+    lib.click(ui::main_controls::exportTxtButton);
     QPlainTextEdit* box = lib.box();
 
     // Empty: a message and no dialog.
@@ -193,7 +197,7 @@ class ExportControllerTest : public QObject {
     const std::string expected = text_file_bytes(result_text(lib.retrieval->shownResults()));
 
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到TXT");
+    lib.click(ui::main_controls::exportTxtButton);
     QVERIFY(lib.exporter->textExportFilling());
     QVERIFY(lib.box()->isReadOnly());
     QVERIFY(lib.box()->blockCount() < 5000);
@@ -206,7 +210,7 @@ class ExportControllerTest : public QObject {
 
     // Left alone, the box fills up by itself; a second click starts over with the fresh text.
     QSignalSpy filled(lib.exporter, &ExportController::textExportFilled);
-    lib.click("超级按钮_提取到TXT");
+    lib.click(ui::main_controls::exportTxtButton);
     QVERIFY(filled.wait(20000));
     QCOMPARE(lib.box()->blockCount(), 5000);
     QVERIFY(!lib.box()->isReadOnly());
@@ -233,7 +237,7 @@ class ExportControllerTest : public QObject {
       return std::unique_ptr<Spreadsheet>(std::make_unique<XlsxSpreadsheet>(options));
     });
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到EXCEL");
+    lib.click(ui::main_controls::exportExcelButton);
     QVERIFY(lib.exporter->spreadsheetExportRunning());
     QVERIFY(lib.exporter->progressWindow() && lib.exporter->progressWindow()->isOpen());
     QVERIFY(QTest::qWaitFor([&] { return !lib.exporter->spreadsheetExportRunning(); }, 20000));
@@ -262,7 +266,7 @@ class ExportControllerTest : public QObject {
       return std::unique_ptr<Spreadsheet>(std::make_unique<XlsxSpreadsheet>(options));
     });
     ui::PromptCapture prompts;
-    lib.click("超级按钮_提取到EXCEL");
+    lib.click(ui::main_controls::exportExcelButton);
     QVERIFY(lib.exporter->spreadsheetExportRunning());
     QVERIFY(QTest::qWaitFor([&] { return !lib.exporter->spreadsheetExportRunning(); }, 20000));
     QCOMPARE(prompts.messages, QStringList{msg(Message::SpreadsheetAppFailed)});
@@ -276,7 +280,7 @@ class ExportControllerTest : public QObject {
     const std::filesystem::path kept = lib.files.path() / "保留.xlsx";
     prompts.answers = {true};
     prompts.saveFiles = {QString::fromStdString(path_to_utf8(kept))};
-    lib.click("超级按钮_提取到EXCEL");
+    lib.click(ui::main_controls::exportExcelButton);
     QVERIFY(QTest::qWaitFor([&] { return !lib.exporter->spreadsheetExportRunning(); }, 20000));
     QCOMPARE(prompts.messages.size(), 3);
     QCOMPARE(prompts.messages.last(), msg(Message::SaveSucceeded));

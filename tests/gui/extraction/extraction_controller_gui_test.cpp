@@ -59,23 +59,22 @@ class ExtractionControllerTest : public QObject {
  private:
   std::unique_ptr<testing::TempFolder> temp_;
   fs::path root_;
+  std::unique_ptr<Session> session_;  // outlives the window
   std::unique_ptr<ui::DesignedWindow> main_;
+  ui::MainWindowControls ui_;
   CorpusController* corpus_ = nullptr;
   RetrievalController* retrieval_ = nullptr;
   ExtractionController* extraction_ = nullptr;
 
-  QAbstractButton* button(const char* name) {
-    return main_->control<QAbstractButton>(QString::fromUtf8(name));
-  }
-  QAbstractButton* toggle() { return button("超级按钮_句子提取"); }
-  QWidget* panel() { return main_->control<QWidget>(QStringLiteral("外形框1")); }
-  QString status() { return main_->control<QLabel>(QStringLiteral("透明标签_执行结果"))->text(); }
-  QLineEdit* thread_box() {
-    return main_->control<QLineEdit>(QStringLiteral("编辑框_线程执行信息"));
-  }
+  QAbstractButton* button(ui::ControlName<QAbstractButton> name) { return main_->control(name); }
+  QAbstractButton* toggle() { return button(ui::main_controls::extractionButton); }
+  QWidget* panel() { return main_->control(ui::main_controls::extractionPanel); }
+  QString status() { return main_->control(ui::main_controls::statusLine)->text(); }
+  QLineEdit* thread_box() { return main_->control(ui::main_controls::threadInfoBox); }
   QList<QAbstractButton*> mode_buttons() {
-    return {button("超级按钮_提取对话句"), button("超级按钮_提取叙述句"),
-            button("超级按钮_提取全部句"), button("超级按钮_多线程提取全部句")};
+    return {button(ui::main_controls::dialogueButton), button(ui::main_controls::narrativeButton),
+            button(ui::main_controls::allSentencesButton),
+            button(ui::main_controls::threadedAllSentencesButton)};
   }
   QStringList shown_items() {
     QStringList items;
@@ -87,7 +86,7 @@ class ExtractionControllerTest : public QObject {
   void search(const QString& keyword) {
     for (std::size_t i = 0; i < corpus_->model()->tree().size(); ++i)
       corpus_->model()->setTicked(i, true);
-    main_->control<QLineEdit>(QStringLiteral("编辑框_关键词"))->setText(keyword);
+    main_->control(ui::main_controls::keywordBox)->setText(keyword);
     QSignalSpy done(retrieval_, &RetrievalController::searchFinished);
     retrieval_->search();
     QVERIFY(done.count() == 1 || done.wait(10000));
@@ -104,10 +103,12 @@ class ExtractionControllerTest : public QObject {
               u"孟子见梁惠王。王曰：“叟！不远千里而来。”");
     write_gbk(root_ / "corpus" / path_from_utf8("长篇/大文.txt"), long_text());
     const RunDirectory run(path_to_utf8(root_));
+    session_ = std::make_unique<Session>(run);
     main_.reset(ui::build_window(ui::WindowId::Main));
-    corpus_ = new CorpusController(main_.get(), run);
-    retrieval_ = new RetrievalController(main_.get(), run, *corpus_);
-    extraction_ = new ExtractionController(main_.get(), *retrieval_);
+    ui_ = ui::resolve_controls<ui::MainWindowControls>(*main_);
+    corpus_ = new CorpusController(main_.get(), ui_, *session_);
+    retrieval_ = new RetrievalController(main_.get(), ui_, *session_, *corpus_);
+    extraction_ = new ExtractionController(main_.get(), ui_, *retrieval_);
     main_->open();
   }
 
@@ -142,7 +143,7 @@ class ExtractionControllerTest : public QObject {
 
   void closeButtonHidesThePanelAndResetsTheCaption() {
     toggle()->click();
-    button("按钮_关闭语句提取按钮面板")->click();
+    button(ui::main_controls::closeExtractionPanelButton)->click();
     QVERIFY(!panel()->isVisible());
     QCOMPARE(toggle()->text(), QStringLiteral("文献语句提取"));
     // The next toolbar click does what its caption says: it opens.
@@ -176,18 +177,18 @@ class ExtractionControllerTest : public QObject {
     toggle()->click();
     ui::PromptCapture prompts;
 
-    button("超级按钮_提取对话句")->click();
+    button(ui::main_controls::dialogueButton)->click();
     QTRY_COMPARE(status(), QStringLiteral("共提取到对话语句1"));
     QCOMPARE(shown_items(), QStringList{QStringLiteral("“学而时习之，不亦说乎？”  （出处：论语)")});
 
-    button("超级按钮_提取叙述句")->click();
+    button(ui::main_controls::narrativeButton)->click();
     QTRY_COMPARE(status(), QStringLiteral("共提取到叙述语句2"));
     QCOMPARE(shown_items(),
              (QStringList{QStringLiteral("子曰：  （出处：论语)"),
                           QStringLiteral("有朋自远方来，不亦乐乎？  （出处：论语)")}));
 
     // The last search stays the input: all sentences of the same document.
-    button("超级按钮_提取全部句")->click();
+    button(ui::main_controls::allSentencesButton)->click();
     QTRY_COMPARE(status(), QStringLiteral("共提取到语句3"));
     QCOMPARE(shown_items().size(), 3);
     QCOMPARE(prompts.messages, QStringList{});
@@ -196,10 +197,11 @@ class ExtractionControllerTest : public QObject {
   void theCommandLineGivesTheSameItemsAsTheWindow() {
     search(QStringLiteral("曰"));
     toggle()->click();
-    const std::pair<const char*, const char*> modes[] = {{"超级按钮_提取对话句", "dialogue"},
-                                                         {"超级按钮_提取叙述句", "narrative"},
-                                                         {"超级按钮_提取全部句", "all"},
-                                                         {"超级按钮_多线程提取全部句", "all"}};
+    const std::pair<ui::ControlName<QAbstractButton>, const char*> modes[] = {
+        {ui::main_controls::dialogueButton, "dialogue"},
+        {ui::main_controls::narrativeButton, "narrative"},
+        {ui::main_controls::allSentencesButton, "all"},
+        {ui::main_controls::threadedAllSentencesButton, "all"}};
     for (const auto& [name, mode] : modes) {
       QSignalSpy finished(extraction_, &ExtractionController::extractionFinished);
       button(name)->click();
@@ -218,7 +220,7 @@ class ExtractionControllerTest : public QObject {
     search(QStringLiteral("曰"));
     QCOMPARE(retrieval_->lastSearch()->list.documents.size(), std::size_t{3});
     toggle()->click();
-    button("超级按钮_提取全部句")->click();
+    button(ui::main_controls::allSentencesButton)->click();
     QTRY_VERIFY(status().startsWith(QStringLiteral("共提取到语句")));
     const QString single_status = status();
     const QStringList single_items = shown_items();
@@ -229,7 +231,7 @@ class ExtractionControllerTest : public QObject {
     connect(extraction_, &ExtractionController::extractionFinished, this, [&] {
       for (const auto& m : messages) seen_at_finish << m.at(0).toString();
     });
-    button("超级按钮_多线程提取全部句")->click();
+    button(ui::main_controls::threadedAllSentencesButton)->click();
     // Off the UI thread: the window goes on while the buttons wait.
     QVERIFY(extraction_->running());
     for (QAbstractButton* b : mode_buttons()) QVERIFY(!b->isEnabled());
@@ -264,7 +266,7 @@ class ExtractionControllerTest : public QObject {
     toggle()->click();
     QSignalSpy messages(extraction_, &ExtractionController::workerMessage);
     QSignalSpy finished(extraction_, &ExtractionController::extractionFinished);
-    button("超级按钮_提取叙述句")->click();
+    button(ui::main_controls::narrativeButton)->click();
     QVERIFY(extraction_->running());
     QVERIFY(finished.wait(20000));
     QCOMPARE(messages.count(), 0);  // one thread: no worker texts
@@ -275,7 +277,7 @@ class ExtractionControllerTest : public QObject {
   void resultsThatChangedDuringARunAreNotOverwritten() {
     search(QStringLiteral("曰"));
     toggle()->click();
-    button("超级按钮_多线程提取全部句")->click();
+    button(ui::main_controls::threadedAllSentencesButton)->click();
     QVERIFY(extraction_->running());
     // Something else fills the list before the workers' result comes back.
     retrieval_->showResults(retrieval_->lastSearch()->list, QStringLiteral("别的结果"));
@@ -289,7 +291,7 @@ class ExtractionControllerTest : public QObject {
   void closingTheWindowDuringARunWaitsForTheWorkers() {
     search(QStringLiteral("曰"));
     toggle()->click();
-    button("超级按钮_多线程提取全部句")->click();
+    button(ui::main_controls::threadedAllSentencesButton)->click();
     QVERIFY(extraction_->running());
     main_.reset();  // must neither crash nor leave workers touching freed widgets
     QTest::qWait(0);

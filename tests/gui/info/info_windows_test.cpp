@@ -83,7 +83,9 @@ void InfoWindowsTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   main_ = lantaro::ui::build_window(lantaro::ui::WindowId::Main);
-  info_ = new InfoController(main_, RunDirectory(dir_->path().toStdString()));
+  info_ = new InfoController(main_,
+                             lantaro::ui::resolve_controls<lantaro::ui::MainWindowControls>(*main_),
+                             RunDirectory(dir_->path().toStdString()));
   opened_addresses_.clear();
   // Never start a real browser from a test.
   info_->setAddressOpener([this](const std::string& address) {

@@ -31,9 +31,11 @@ namespace {
 class Window {
  public:
   explicit Window(const testing::TempFolder& folder) : run{path_to_utf8(folder.path())} {
+    session = std::make_unique<Session>(run);
     window.reset(ui::build_window(ui::WindowId::Main));
-    corpus = new CorpusController(window.get(), run);
-    retrieval = new RetrievalController(window.get(), run, *corpus);
+    controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    corpus = new CorpusController(window.get(), controls, *session);
+    retrieval = new RetrievalController(window.get(), controls, *session, *corpus);
   }
   void tick(const char* path) {
     auto item = corpus->model()->tree().find(path);
@@ -44,19 +46,21 @@ class Window {
     return corpus->model()->tree().document(*corpus->model()->tree().find(path));
   }
   template <class T>
-  T* control(const char* name) const {
-    return window->control<T>(QString::fromUtf8(name));
+  T* control(ui::ControlName<T> name) const {
+    return window->control(name);
   }
   bool search(const QString& keyword) {
-    control<QLineEdit>("编辑框_关键词")->setText(keyword);
+    control(ui::main_controls::keywordBox)->setText(keyword);
     QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
-    QTest::mouseClick(control<QPushButton>("按钮_搜索"), Qt::LeftButton);
+    QTest::mouseClick(control(ui::main_controls::searchButton), Qt::LeftButton);
     return retrieval->searchRunning() ? finished.wait(60000) : false;
   }
-  QString status() const { return control<QLabel>("透明标签_执行结果")->text(); }
+  QString status() const { return control(ui::main_controls::statusLine)->text(); }
 
   RunDirectory run;
+  std::unique_ptr<Session> session;  // outlives the window
   std::unique_ptr<ui::DesignedWindow> window;
+  ui::MainWindowControls controls;
   CorpusController* corpus = nullptr;
   RetrievalController* retrieval = nullptr;
 };
@@ -75,7 +79,7 @@ std::u16string fifty_megabyte_line() {
 }
 
 QString context_text(ui::DesignedWindow* w) {
-  return w->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"))->toPlainText();
+  return w->control(ui::main_controls::fullText)->toPlainText();
 }
 
 }  // namespace
@@ -154,8 +158,8 @@ class BadInputSearchWindowTest : public QObject {
                             "宙洪荒天地玄黄  （出处：长行)"));
 
     // The bottom panel shows a bounded stretch of the line around the hit, hit marked.
-    auto* list = w.control<QListView>("列表框1");
-    auto* panel = w.control<QPlainTextEdit>("超级编辑框2");
+    auto* list = w.control(ui::main_controls::resultList);
+    auto* panel = w.control(ui::main_controls::bottomPanel);
     list->setCurrentIndex(w.retrieval->resultModel()->index(0));
     QVERIFY(panel->toPlainText().startsWith(QStringLiteral("《长行》")));
     QVERIFY(panel->toPlainText().size() < 30000);
@@ -168,9 +172,7 @@ class BadInputSearchWindowTest : public QObject {
     const QString passage = context_text(context);
     QCOMPARE(passage.size(), 3 + 2 + 100);
     QCOMPARE(passage, to_qstring(std::u16string_view(text).substr(middle - 3, 105)));
-    QCOMPARE(context->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"))
-                 ->textCursor()
-                 .selectedText(),
+    QCOMPARE(context->control(ui::main_controls::fullText)->textCursor().selectedText(),
              QStringLiteral("子曰"));
     context->close();
   }
@@ -189,7 +191,7 @@ class BadInputSearchWindowTest : public QObject {
     emit w.corpus->documentActivated(w.document("长行"));
     QVERIFY(prompts.messages.isEmpty());
     QCOMPARE(w.status(), QStringLiteral("当前显示的文献：长行，共计%1字").arg(text.size()));
-    auto* edit = w.control<QPlainTextEdit>("超级编辑框1");
+    auto* edit = w.control(ui::main_controls::fullText);
     const DocumentView* view = w.retrieval->documentView();
     const auto& breaks = view->map().displayBreaks();
     QVERIFY(breaks.size() > 100);

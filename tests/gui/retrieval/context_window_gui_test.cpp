@@ -30,7 +30,7 @@ ResultList sample_list() {
 }
 
 QPlainTextEdit* box_of(ui::DesignedWindow* window) {
-  return window->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"));
+  return window->control(ui::context_controls::passageBox);
 }
 
 // The window for item `index` with `before` and `after` characters around its hit, as the session

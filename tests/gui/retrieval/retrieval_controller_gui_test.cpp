@@ -54,9 +54,11 @@ class Library {
     std::filesystem::create_directories(folder_ / "corpus/空目录");
     set_settings(u"[上下文取字数配置]\r\n上下文上取字数=3\r\n上下文下取字数=2\r\n");
 
+    session = std::make_unique<Session>(run);
     window.reset(ui::build_window(ui::WindowId::Main));
-    corpus = new CorpusController(window.get(), run);
-    retrieval = new RetrievalController(window.get(), run, *corpus);
+    controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    corpus = new CorpusController(window.get(), controls, *session);
+    retrieval = new RetrievalController(window.get(), controls, *session, *corpus);
   }
 
   void set_settings(std::u16string_view text) {
@@ -77,17 +79,17 @@ class Library {
   }
 
   template <class T>
-  T* control(const char* name) const {
-    return window->control<T>(QString::fromUtf8(name));
+  T* control(ui::ControlName<T> name) const {
+    return window->control(name);
   }
-  QString status() const { return control<QLabel>("透明标签_执行结果")->text(); }
-  QString hit_line() const { return control<QLabel>("透明标签1")->text(); }
-  void set_keyword(const QString& text) { control<QLineEdit>("编辑框_关键词")->setText(text); }
+  QString status() const { return control(ui::main_controls::statusLine)->text(); }
+  QString hit_line() const { return control(ui::main_controls::hitLine)->text(); }
+  void set_keyword(const QString& text) { control(ui::main_controls::keywordBox)->setText(text); }
 
   // Clicks 检索 and waits for the results when a search starts.
   bool search_and_wait() {
     QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
-    QTest::mouseClick(control<QPushButton>("按钮_搜索"), Qt::LeftButton);
+    QTest::mouseClick(control(ui::main_controls::searchButton), Qt::LeftButton);
     return retrieval->searchRunning() ? finished.wait(20000) : false;
   }
 
@@ -97,7 +99,9 @@ class Library {
 
  public:
   RunDirectory run{path_to_utf8(folder_.path())};
+  std::unique_ptr<Session> session;  // outlives the window
   std::unique_ptr<ui::DesignedWindow> window;
+  ui::MainWindowControls controls;
   CorpusController* corpus = nullptr;
   RetrievalController* retrieval = nullptr;
 };
@@ -131,7 +135,9 @@ class RetrievalControllerTest : public QObject {
   void checksRefuseInOrder() {
     Library lib;
     ui::PromptCapture prompts;
-    auto click = [&] { QTest::mouseClick(lib.control<QPushButton>("按钮_搜索"), Qt::LeftButton); };
+    auto click = [&] {
+      QTest::mouseClick(lib.control(ui::main_controls::searchButton), Qt::LeftButton);
+    };
 
     lib.set_keyword(QStringLiteral("不亦"));
     click();
@@ -141,10 +147,10 @@ class RetrievalControllerTest : public QObject {
     lib.set_keyword(QStringLiteral("  　"));
     click();
     lib.set_keyword(QStringLiteral("不亦 乎"));
-    lib.control<QLineEdit>("编辑框_字数")->setText(QStringLiteral("两"));
+    lib.control(ui::main_controls::countBox)->setText(QStringLiteral("两"));
     click();
-    lib.control<QLineEdit>("编辑框_字数")->setText(QStringLiteral("2"));
-    lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("100001"));
+    lib.control(ui::main_controls::countBox)->setText(QStringLiteral("2"));
+    lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("100001"));
     click();
     lib.set_keyword(QStringLiteral("白日 依 山"));
     click();
@@ -157,7 +163,7 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(lib.status(), QStringLiteral("结果状态"));
 
     // A refusal after a search keeps that search on screen.
-    lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("20"));
+    lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("20"));
     lib.set_keyword(QStringLiteral("不亦"));
     QVERIFY(lib.search_and_wait());
     lib.set_keyword(QString());
@@ -173,8 +179,8 @@ class RetrievalControllerTest : public QObject {
     lib.tick("经部");
     lib.tick("蒙学");
     lib.set_keyword(QStringLiteral("不亦"));
-    lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("3"));
-    lib.control<QLineEdit>("编辑框_右字数")->setText(QStringLiteral("1"));
+    lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("3"));
+    lib.control(ui::main_controls::rightCountBox)->setText(QStringLiteral("1"));
     // Collected on this thread: the workers emit the progress, several at once, and a
     // QSignalSpy would append to its list from all of them unguarded.
     QList<int> progress;
@@ -198,12 +204,12 @@ class RetrievalControllerTest : public QObject {
 
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), 100);
-    QVERIFY(lib.control<QProgressBar>("进度条1")->isHidden());
-    QVERIFY(lib.control<QPushButton>("按钮_搜索")->isEnabled());
-    auto* grid = lib.control<QTableView>("高级表格1");
+    QVERIFY(lib.control(ui::main_controls::progressBar)->isHidden());
+    QVERIFY(lib.control(ui::main_controls::searchButton)->isEnabled());
+    auto* grid = lib.control(ui::main_controls::hitGrid);
     QCOMPARE(grid->model(), lib.retrieval->gridModel());
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-    QVERIFY(lib.control<QListView>("列表框1")->uniformItemSizes());
+    QVERIFY(lib.control(ui::main_controls::resultList)->uniformItemSizes());
 
     // Nothing found: no items, zero counts, no grid rows.
     lib.set_keyword(QStringLiteral("不存在"));
@@ -224,7 +230,7 @@ class RetrievalControllerTest : public QObject {
 
     QSignalSpy finished(lib.retrieval, &RetrievalController::searchFinished);
     lib.set_keyword(QStringLiteral("子曰"));
-    QTest::mouseClick(lib.control<QPushButton>("按钮_搜索"), Qt::LeftButton);
+    QTest::mouseClick(lib.control(ui::main_controls::searchButton), Qt::LeftButton);
     // The worker has not been able to report yet: the event loop has not run.
     QVERIFY(lib.retrieval->searchRunning());
     QCOMPARE(lib.retrieval->resultModel()->rowCount(), 0);
@@ -232,8 +238,8 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(lib.status(), QString());
     QCOMPARE(lib.hit_line(), QString());
     QVERIFY(!lib.retrieval->lastSearch());
-    QVERIFY(!lib.control<QPushButton>("按钮_搜索")->isEnabled());
-    QVERIFY(!lib.control<QProgressBar>("进度条1")->isHidden());
+    QVERIFY(!lib.control(ui::main_controls::searchButton)->isEnabled());
+    QVERIFY(!lib.control(ui::main_controls::progressBar)->isHidden());
     QVERIFY(finished.wait(20000));
     QCOMPARE(lib.retrieval->resultModel()->rowCount(), 1);
   }
@@ -245,7 +251,7 @@ class RetrievalControllerTest : public QObject {
     lib.tick("经部");
     lib.tick("蒙学");
     lib.set_keyword(QStringLiteral("之"));
-    QTest::mouseClick(lib.control<QPushButton>("按钮_搜索"), Qt::LeftButton);
+    QTest::mouseClick(lib.control(ui::main_controls::searchButton), Qt::LeftButton);
     QVERIFY(lib.retrieval->searchRunning());
     lib.window.reset();
     QCoreApplication::processEvents();
@@ -268,9 +274,9 @@ class RetrievalControllerTest : public QObject {
   void documentViewStatusAndNextHit() {
     Library lib;
     ui::PromptCapture prompts;
-    auto* next = lib.control<QPushButton>("按钮1");
-    auto* view = lib.control<QPlainTextEdit>("超级编辑框1");
-    auto* tabs = lib.control<ui::TabControl>("高级选择夹1");
+    auto* next = lib.control(ui::main_controls::nextHitButton);
+    auto* view = lib.control(ui::main_controls::fullText);
+    auto* tabs = lib.control(ui::main_controls::tabs);
 
     QTest::mouseClick(next, Qt::LeftButton);
     emit lib.corpus->documentActivated(lib.document("经部/空"));
@@ -315,10 +321,10 @@ class RetrievalControllerTest : public QObject {
     ui::PromptCapture prompts;
     lib.tick("经部");
     lib.set_keyword(QStringLiteral("不亦"));
-    lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("1"));
+    lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("1"));
     QVERIFY(lib.search_and_wait());
-    auto* list = lib.control<QListView>("列表框1");
-    auto* panel = lib.control<QPlainTextEdit>("超级编辑框2");
+    auto* list = lib.control(ui::main_controls::resultList);
+    auto* panel = lib.control(ui::main_controls::bottomPanel);
     list->setCurrentIndex(lib.retrieval->resultModel()->index(1));
     QCOMPARE(panel->toPlainText(), QStringLiteral("《论语》有朋自远方来，不亦乐乎？"));
     QCOMPARE(panel->extraSelections().size(), 1);
@@ -336,7 +342,7 @@ class RetrievalControllerTest : public QObject {
     QVERIFY(lib.search_and_wait());
     lib.window->open();
     QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));
-    auto* list = lib.control<QListView>("列表框1");
+    auto* list = lib.control(ui::main_controls::resultList);
     const QModelIndex second = lib.retrieval->resultModel()->index(1);
     const QPoint at = list->visualRect(second).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -350,7 +356,7 @@ class RetrievalControllerTest : public QObject {
       return out;
     };
     QTRY_COMPARE(windows().size(), 1);
-    auto* box = windows().first()->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"));
+    auto* box = windows().first()->control(ui::main_controls::fullText);
     QCOMPARE(box->toPlainText(), QStringLiteral("方来，不亦乐乎"));
     QCOMPARE(box->textCursor().selectedText(), QStringLiteral("不亦"));
 
@@ -359,7 +365,7 @@ class RetrievalControllerTest : public QObject {
     ui::DesignedWindow* second_window = lib.retrieval->openContext(1);
     QVERIFY(second_window);
     QTRY_COMPARE(windows().size(), 2);
-    QCOMPARE(second_window->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"))->toPlainText(),
+    QCOMPARE(second_window->control(ui::main_controls::fullText)->toPlainText(),
              QString(to_qstring(kAnalects)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     for (auto* w : windows()) w->close();
     QTRY_COMPARE(windows().size(), 0);
@@ -378,7 +384,7 @@ class RetrievalControllerTest : public QObject {
     sentences.documents = {lib.document("经部/论语")};
     sentences.texts = {std::make_shared<const std::u16string>(kAnalects)};
     sentences.items = {ResultItem{0, 3, 11, 3, 11}};
-    auto* panel = lib.control<QPlainTextEdit>("超级编辑框2");
+    auto* panel = lib.control(ui::main_controls::bottomPanel);
     lib.retrieval->showItemLine(0);
     QSignalSpy changed(lib.retrieval->resultModel(), &QAbstractItemModel::modelReset);
     lib.retrieval->showResults(sentences, QStringLiteral("共提取1句"));
@@ -390,13 +396,12 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(list_texts(*lib.retrieval->resultModel()),
              QStringList({QStringLiteral("学而时习之，不亦说乎？  （出处：论语)")}));
     // The list events treat the sentence as the hit.
-    lib.control<QListView>("列表框1")->setCurrentIndex(lib.retrieval->resultModel()->index(0));
+    lib.control(ui::main_controls::resultList)
+        ->setCurrentIndex(lib.retrieval->resultModel()->index(0));
     QCOMPARE(panel->extraSelections().first().cursor.selectedText(),
              QStringLiteral("学而时习之，不亦说乎？"));
     auto* context = lib.retrieval->openContext(0);
-    QCOMPARE(context->control<QPlainTextEdit>(QStringLiteral("超级编辑框1"))
-                 ->textCursor()
-                 .selectedText(),
+    QCOMPARE(context->control(ui::main_controls::fullText)->textCursor().selectedText(),
              QStringLiteral("学而时习之，不亦说乎？"));
     delete context;
   }
@@ -408,37 +413,39 @@ class RetrievalControllerTest : public QObject {
     ui::PromptCapture prompts;
     lib.tick("经部");
     lib.set_keyword(QStringLiteral("不亦"));
-    lib.control<QLineEdit>("编辑框_左字数")->setText(QStringLiteral("3"));
-    lib.control<QLineEdit>("编辑框_右字数")->setText(QStringLiteral("1"));
+    lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("3"));
+    lib.control(ui::main_controls::rightCountBox)->setText(QStringLiteral("1"));
     QVERIFY(lib.search_and_wait());
-    auto* list = lib.control<QListView>("列表框1");
-    auto action = [&](const char* caption) {
-      return list->findChild<QAction*>(QString::fromUtf8(caption));
+    auto* list = lib.control(ui::main_controls::resultList);
+    auto action = [&](ui::ControlName<QAction> command) {
+      return list->findChild<QAction*>(command);
     };
-    QVERIFY(action("按出处顺序") && action("按出处顺序")->isChecked());
+    QVERIFY(action(ui::main_controls::byDocumentOrder) &&
+            action(ui::main_controls::byDocumentOrder)->isChecked());
 
     // Left contexts read backwards: "，之习" < "，愠不" < "，来方".
-    action("按左侧排序")->trigger();
+    action(ui::main_controls::byLeftContext)->trigger();
     QCOMPARE(list_texts(*lib.retrieval->resultModel()),
              QStringList({QStringLiteral("习之，不亦说  （出处：论语)"),
                           QStringLiteral("不愠，不亦君  （出处：论语)"),
                           QStringLiteral("方来，不亦乐  （出处：论语)")}));
-    QVERIFY(action("按左侧排序")->isChecked());
+    QVERIFY(action(ui::main_controls::byLeftContext)->isChecked());
     const QModelIndex first = lib.retrieval->resultModel()->index(1);
     QCOMPARE(first.data(ui::KwicLeftRole).toString(), QStringLiteral("不愠，"));
     QCOMPARE(first.data(ui::KwicHitRole).toString(), QStringLiteral("不亦"));
-    QCOMPARE(first.data(ui::KwicRightRole).toString(), QStringLiteral("君  （出处：论语)"));
+    QCOMPARE(first.data(ui::KwicRightRole).toString(), QStringLiteral("君"));
     QCOMPARE(first.data(ui::KwicSuffixRole).toString(), QStringLiteral("  （出处：论语)"));
     // Exports read the shown order; the order the engine gives for the search's own list.
     const SearchResults& search = *lib.retrieval->lastSearch();
     const std::vector<std::uint32_t> by_right = result_order(search.list, ResultOrder::Right);
-    action("按右侧排序")->trigger();
+    action(ui::main_controls::byRightContext)->trigger();
     for (std::size_t row = 0; row < by_right.size(); ++row)
       QCOMPARE(lib.retrieval->shownResults().item_text(row), search.list.item_text(by_right[row]));
     // The collation re-sorts the order in force: 君 (jun) < 乐 (le) < 说 (shuo).
-    action("拼音")->trigger();
-    QVERIFY(action("拼音")->isChecked() && !action("编码")->isChecked());
-    QVERIFY(action("按右侧排序")->isChecked());
+    action(ui::main_controls::byPinyin)->trigger();
+    QVERIFY(action(ui::main_controls::byPinyin)->isChecked() &&
+            !action(ui::main_controls::byCodePoint)->isChecked());
+    QVERIFY(action(ui::main_controls::byRightContext)->isChecked());
     const std::vector<std::uint32_t> by_reading =
         result_order(search.list, ResultOrder::Right, Collation::Pinyin);
     for (std::size_t row = 0; row < by_reading.size(); ++row)
@@ -447,8 +454,8 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(list_texts(*lib.retrieval->resultModel()).first(),
              QStringLiteral("不愠，不亦君  （出处：论语)"));
 
-    auto* grid = lib.control<QTableView>("高级表格1");
-    auto* tabs = lib.control<ui::TabControl>("高级选择夹1");
+    auto* grid = lib.control(ui::main_controls::hitGrid);
+    auto* tabs = lib.control(ui::main_controls::tabs);
     lib.window->open();
     const QRect cell = grid->visualRect(lib.retrieval->gridModel()->index(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -457,13 +464,13 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(lib.retrieval->documentView()->document().display_name, std::u16string(u"论语"));
 
     lib.retrieval->showItemLine(0);
-    lib.control<QLineEdit>("编辑框_线程执行信息")->setText(QStringLiteral("结束线程2"));
+    lib.control(ui::main_controls::threadInfoBox)->setText(QStringLiteral("结束线程2"));
     lib.set_keyword(QStringLiteral("之"));
     QVERIFY(lib.search_and_wait());
     QCOMPARE(tabs->currentPage(), 1);
-    QVERIFY(lib.control<QPlainTextEdit>("超级编辑框2")->toPlainText().isEmpty());
-    QVERIFY(lib.control<QLineEdit>("编辑框_线程执行信息")->text().isEmpty());
-    QVERIFY(action("按出处顺序")->isChecked());
+    QVERIFY(lib.control(ui::main_controls::bottomPanel)->toPlainText().isEmpty());
+    QVERIFY(lib.control(ui::main_controls::threadInfoBox)->text().isEmpty());
+    QVERIFY(action(ui::main_controls::byDocumentOrder)->isChecked());
     QCOMPARE(lib.retrieval->session().shown_order(), ResultOrder::Document);
     // The full-text view keeps its document until another is shown.
     QCOMPARE(lib.retrieval->documentView()->document().display_name, std::u16string(u"论语"));
@@ -474,9 +481,9 @@ class RetrievalControllerTest : public QObject {
     Library lib;
     lib.window->open();
     QVERIFY(QTest::qWaitForWindowActive(lib.window.get()));
-    auto* keyword = lib.control<QLineEdit>("编辑框_关键词");
-    auto* hint = lib.control<ui::BalloonTip>("气球提示框1");
-    auto* button = lib.control<QPushButton>("按钮_搜索");
+    auto* keyword = lib.control(ui::main_controls::keywordBox);
+    auto* hint = lib.control(ui::main_controls::keywordHint);
+    auto* button = lib.control(ui::main_controls::searchButton);
     for (int round = 0; round < 2; ++round) {
       button->setFocus();
       QTRY_VERIFY(!hint->isShown());
@@ -507,14 +514,16 @@ class RetrievalControllerTest : public QObject {
     QFETCH(QString, mode);
     QFETCH(QString, n);
     const RunDirectory run(LANTARO_SOURCE_DIR);  // read only: corpus/ is only listed and read
+    Session session(run);
     std::unique_ptr<ui::DesignedWindow> window(ui::build_window(ui::WindowId::Main));
-    auto* corpus = new CorpusController(window.get(), run);
-    auto* retrieval = new RetrievalController(window.get(), run, *corpus);
+    const auto controls = ui::resolve_controls<ui::MainWindowControls>(*window);
+    auto* corpus = new CorpusController(window.get(), controls, session);
+    auto* retrieval = new RetrievalController(window.get(), controls, session, *corpus);
     for (std::size_t top : corpus->model()->tree().top_level())
       corpus->model()->setTicked(top, true);
-    window->control<QLineEdit>(QStringLiteral("编辑框_关键词"))->setText(keyword);
-    window->control<QComboBox>(QStringLiteral("组合框_组合模式"))->setEditText(mode);
-    window->control<QLineEdit>(QStringLiteral("编辑框_字数"))->setText(n);
+    window->control(ui::main_controls::keywordBox)->setText(keyword);
+    window->control(ui::main_controls::modeBox)->setEditText(mode);
+    window->control(ui::main_controls::countBox)->setText(n);
     ui::PromptCapture prompts;
     QSignalSpy finished(retrieval, &RetrievalController::searchFinished);
     retrieval->search();
@@ -548,10 +557,8 @@ class RetrievalControllerTest : public QObject {
       QCOMPARE(grid.index(row, 2).data().toULongLong(),
                static_cast<qulonglong>(gui.hit_counts[static_cast<std::size_t>(row)]));
     }
-    QCOMPARE(window->control<QLabel>(QStringLiteral("透明标签_执行结果"))->text(),
-             to_qstring(gui.status_line()));
-    QCOMPARE(window->control<QLabel>(QStringLiteral("透明标签1"))->text(),
-             to_qstring(gui.hit_line()));
+    QCOMPARE(window->control(ui::main_controls::statusLine)->text(), to_qstring(gui.status_line()));
+    QCOMPARE(window->control(ui::main_controls::hitLine)->text(), to_qstring(gui.hit_line()));
   }
 };
 

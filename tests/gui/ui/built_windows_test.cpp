@@ -198,33 +198,34 @@ void BuiltWindowsTest::mainWindowInitialStates() {
   QCOMPARE(window->windowTitle(), QStringLiteral("Lantaro"));
   // Hidden at start: the extraction panel (with its buttons), the multi-threaded button, the
   // hidden rich edit box and the search progress bar.
-  QVERIFY(window->control<QWidget>("外形框1")->isHidden());
-  QVERIFY(!window->control<QWidget>("超级按钮_提取对话句")->isVisibleTo(window.get()));
-  QVERIFY(window->control<QWidget>("超级按钮_多线程提取全部句")->isHidden());
-  QVERIFY(window->control<QWidget>("超级编辑框3")->isHidden());
+  QVERIFY(window->control(main_controls::extractionPanel)->isHidden());
+  QVERIFY(!window->control(main_controls::dialogueButton)->isVisibleTo(window.get()));
+  QVERIFY(window->control(main_controls::threadedAllSentencesButton)->isHidden());
+  QVERIFY(window->control(main_controls::placeholderBox)->isHidden());
   QVERIFY(window->control<QWidget>("进度条1")->isHidden());
-  QVERIFY(window->control<QWidget>("列表框1")->isVisibleTo(window.get()));
+  QVERIFY(window->control(main_controls::resultList)->isVisibleTo(window.get()));
   QVERIFY(!window->control<QWidget>("超级编辑框1")->isVisibleTo(window.get()));
-  QVERIFY(!window->control<QWidget>("按钮1")->isVisibleTo(window.get()));
+  QVERIFY(!window->control(main_controls::nextHitButton)->isVisibleTo(window.get()));
   // The next-hit button sits over the tab strip, so it must be above it.
-  auto* tabs = window->control<TabControl>("高级选择夹1");
+  auto* tabs = window->control(main_controls::tabs);
   const QList<QObject*> children = tabs->children();
-  QVERIFY(children.indexOf(window->control<QWidget>("按钮1")) > children.indexOf(tabs->tabBar()));
+  QVERIFY(children.indexOf(window->control(main_controls::nextHitButton)) >
+          children.indexOf(tabs->tabBar()));
   // The timer never fires.
   auto* timer = window->control<QTimer>("时钟1");
   QVERIFY(!timer->isActive());
   QCOMPARE(timer->interval(), 0);
-  QVERIFY(window->control<BalloonTip>("气球提示框1"));
+  QVERIFY(window->control(main_controls::keywordHint));
   // The tree, grid and list give whole-item selection and no in-place editing.
-  QCOMPARE(window->control<QTableView>("高级表格1")->selectionBehavior(),
+  QCOMPARE(window->control(main_controls::hitGrid)->selectionBehavior(),
            QAbstractItemView::SelectRows);
-  QCOMPARE(window->control<QListView>("列表框1")->editTriggers(),
+  QCOMPARE(window->control(main_controls::resultList)->editTriggers(),
            QAbstractItemView::NoEditTriggers);
 }
 
 void BuiltWindowsTest::extractionPanelLayout() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
-  auto* panel = window->control<QWidget>("外形框1");
+  auto* panel = window->control(main_controls::extractionPanel);
   // Inside the window at the design size.
   QVERIFY(window->rect().contains(panel->geometry()));
   const QStringList buttons = {"超级按钮_提取对话句", "超级按钮_提取叙述句", "超级按钮_提取全部句",
@@ -240,7 +241,7 @@ void BuiltWindowsTest::extractionPanelLayout() {
     QCOMPARE(button->geometry().top(), rects.first().top());  // one row
   }
   // The close button keeps the top-right corner and covers none of the picture buttons.
-  auto* close = window->control<QPushButton>("按钮_关闭语句提取按钮面板");
+  auto* close = window->control(main_controls::closeExtractionPanelButton);
   QCOMPARE(close->geometry().right(), panel->width() - 2);
   QCOMPARE(close->geometry().top(), 1);
   for (const QRect& rect : rects) QVERIFY(!rect.intersects(close->geometry()));
@@ -270,16 +271,16 @@ void BuiltWindowsTest::textExportMenuAndClientArea() {
 
 void BuiltWindowsTest::comboBoxesStartWithTextButNoSelection() {
   std::unique_ptr<DesignedWindow> main(build_window(WindowId::Main));
-  auto* mode = main->control<QComboBox>("组合框_组合模式");
+  auto* mode = main->control(main_controls::modeBox);
   QVERIFY(mode->isEditable());
   QCOMPARE(mode->currentIndex(), -1);
   QCOMPARE(mode->currentText(), QStringLiteral("两关键词间隔字符数"));
   QCOMPARE(mode->count(), 2);
   QCOMPARE(mode->itemText(1), QStringLiteral("第二词在字符数范围"));
   // The search bar's numbers start as the search form's, which lantaro-cli also falls back on.
-  QCOMPARE(main->control<QLineEdit>("编辑框_左字数")->text(), QStringLiteral("20"));
-  QCOMPARE(main->control<QLineEdit>("编辑框_右字数")->text(), QStringLiteral("20"));
-  QCOMPARE(main->control<QLineEdit>("编辑框_字数")->text(), QStringLiteral("2"));
+  QCOMPARE(main->control(main_controls::leftCountBox)->text(), QStringLiteral("20"));
+  QCOMPARE(main->control(main_controls::rightCountBox)->text(), QStringLiteral("20"));
+  QCOMPARE(main->control(main_controls::countBox)->text(), QStringLiteral("2"));
 
   QPointer<DesignedWindow> add(build_window(WindowId::AddCorpus));
   auto* kind = add->control<QComboBox>("组合框_目录类型");
@@ -294,15 +295,15 @@ void BuiltWindowsTest::fontsAndColours() {
   std::unique_ptr<DesignedWindow> main(build_window(WindowId::Main));
   QCOMPARE(main->control<QLabel>("标签5")->palette().color(QPalette::WindowText),
            QColor("#FF0000"));
-  QCOMPARE(main->control<QLabel>("透明标签_执行结果")->palette().color(QPalette::WindowText),
+  QCOMPARE(main->control(main_controls::statusLine)->palette().color(QPalette::WindowText),
            QColor("#FF00FF"));
-  QVERIFY(!main->control<QLabel>("透明标签_执行结果")->autoFillBackground());
-  auto* thread_box = main->control<QLineEdit>("编辑框_线程执行信息");
+  QVERIFY(!main->control(main_controls::statusLine)->autoFillBackground());
+  auto* thread_box = main->control(main_controls::threadInfoBox);
   QCOMPARE(thread_box->palette().color(QPalette::Text), QColor("#FF0000"));
   // No border: the default colour beneath shows through, no white box.
   QCOMPARE(thread_box->palette().color(QPalette::Base).alpha(), 0);
   QVERIFY(!thread_box->hasFrame());
-  QCOMPARE(main->control<TabControl>("高级选择夹1")->tabBar()->font().pixelSize(), 12);
+  QCOMPARE(main->control(main_controls::tabs)->tabBar()->font().pixelSize(), 12);
   QCOMPARE(main->control<QPlainTextEdit>("超级编辑框1")->font().pointSize(), 9);
   QCOMPARE(main->control<QPlainTextEdit>("超级编辑框1")->font().families().value(0),
            QStringLiteral("宋体"));
@@ -312,13 +313,13 @@ void BuiltWindowsTest::fontsAndColours() {
            view.color(QPalette::Active, QPalette::Highlight));
 
   QPointer<DesignedWindow> progress(build_window(WindowId::Progress));
-  auto* label = progress->control<QLabel>("透明标签1");
+  auto* label = progress->control(main_controls::hitLine);
   QCOMPARE(label->font().pixelSize(), 24);
   QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#FF00FF"));
   delete progress;
 
   QPointer<DesignedWindow> sponsor(build_window(WindowId::Sponsor));
-  auto* note = sponsor->control<QLabel>("透明标签1");
+  auto* note = sponsor->control(main_controls::hitLine);
   QVERIFY(note->font().bold());
   QCOMPARE(note->font().pixelSize(), 21);
   QCOMPARE(note->palette().color(QPalette::WindowText), QColor("#C06000"));

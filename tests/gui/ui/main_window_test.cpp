@@ -66,15 +66,15 @@ void MainWindowTest::opensOnceAndKeepsTheResultPagesSwapping() {
   QCOMPARE(resized.count(), 1);
   // Whatever the controllers did at start-up, the first page is selected and the hidden box
   // stays hidden when the pages swap.
-  auto* tabs = window->control<ui::TabControl>("高级选择夹1");
+  auto* tabs = window->control(ui::main_controls::tabs);
   QCOMPARE(tabs->currentPage(), 1);
   tabs->setCurrentPage(2);
-  QVERIFY(window->control<QWidget>("超级编辑框1")->isVisible());
-  QVERIFY(!window->control<QWidget>("列表框1")->isVisible());
+  QVERIFY(window->control(ui::main_controls::fullText)->isVisible());
+  QVERIFY(!window->control(ui::main_controls::resultList)->isVisible());
   tabs->setCurrentPage(1);
-  QVERIFY(window->control<QWidget>("列表框1")->isVisible());
-  QVERIFY(!window->control<QWidget>("超级编辑框3")->isVisible());
-  QVERIFY(!window->control<QWidget>("外形框1")->isVisible());
+  QVERIFY(window->control(ui::main_controls::resultList)->isVisible());
+  QVERIFY(!window->control(ui::main_controls::placeholderBox)->isVisible());
+  QVERIFY(!window->control(ui::main_controls::extractionPanel)->isVisible());
 }
 
 // A window shrunk to fit a small screen takes the height from the corpus tree rather than from
@@ -87,12 +87,12 @@ void MainWindowTest::hitGridStaysReadableAtTheMinimumSize() {
   main.open();
   window->resize(window->minimumSize());
   QCOMPARE(window->size(), window->minimumSize());
-  auto* grid = window->control<QTableView>("高级表格1");
+  auto* grid = window->control(ui::main_controls::hitGrid);
   const int room = grid->viewport()->height();
   const int row = grid->verticalHeader()->defaultSectionSize();
   QVERIFY2(room * 2 >= row * 7,
            qPrintable(QStringLiteral("%1 px for rows of %2").arg(room).arg(row)));
-  QVERIFY(window->control<QWidget>("树型框1")->height() > room);
+  QVERIFY(window->control(ui::main_controls::corpusTree)->height() > room);
 }
 
 QTEST_MAIN(MainWindowTest)

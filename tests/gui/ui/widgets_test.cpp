@@ -67,7 +67,7 @@ void WidgetsTest::integerBoxesIgnoreTypedNonDigits() {
 void WidgetsTest::integerBoxesAcceptPaste() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
   window->open();
-  auto* box = window->control<QLineEdit>("编辑框_左字数");
+  auto* box = window->control(main_controls::leftCountBox);
   box->setFocus();
   box->clear();
   QApplication::clipboard()->setText(QStringLiteral("ab12"));
@@ -96,7 +96,7 @@ void WidgetsTest::otherBoxesAreNotFiltered() {
 void WidgetsTest::pictureButtonGreysWhenDisabled() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
   window->open();
-  auto* button = window->control<PictureButton>("超级按钮_句子提取");
+  auto* button = window->control(main_controls::extractionButton);
   QVERIFY(button->isEnabled());
   const QImage enabled = button->grab().toImage();
   button->setEnabled(false);
@@ -145,11 +145,11 @@ void WidgetsTest::pictureButtonFramesOnlyWhileHoveredOrPressed() {
 void WidgetsTest::pictureButtonClicksAndShowsHint() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
   window->open();
-  window->control<QWidget>("外形框1")->show();
-  auto* button = window->control<PictureButton>("超级按钮_提取全部句");
+  window->control(main_controls::extractionPanel)->show();
+  auto* button = window->control(main_controls::allSentencesButton);
   QCOMPARE(button->toolTip(),
            QStringLiteral("以单线程方式提取全部语句，不分叙述和对话，适合小型文献"));
-  QVERIFY(window->control<PictureButton>("超级按钮_加入语料")->toolTip().isEmpty());
+  QVERIFY(window->control(main_controls::addCorpusButton)->toolTip().isEmpty());
   QSignalSpy clicked(button, &QAbstractButton::clicked);
   QTest::mouseClick(button, Qt::LeftButton);
   QCOMPARE(clicked.count(), 1);
@@ -188,8 +188,8 @@ void WidgetsTest::balloonTipShowsAndHides() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
   window->open();
   QVERIFY(QTest::qWaitForWindowActive(window.get()));
-  auto* tip = window->control<BalloonTip>("气球提示框1");
-  auto* keyword = window->control<QLineEdit>("编辑框_关键词");
+  auto* tip = window->control(main_controls::keywordHint);
+  auto* keyword = window->control(main_controls::keywordBox);
   keyword->setFocus();
 
   tip->showAt(keyword, QStringLiteral("提示"), QStringLiteral("两个关键词之间用空格分隔"), 0);
@@ -216,15 +216,16 @@ void WidgetsTest::balloonTipShowsAndHides() {
 void WidgetsTest::narrowKwicRowsKeepTheCitation() {
   const QFontMetrics metrics(QApplication::font());
   const QString suffix = QStringLiteral("  （出处：论语)");
-  const QString right = QStringLiteral("不亦说乎？有朋自远方来，不亦乐乎？") + suffix;
+  const QString context = QStringLiteral("不亦说乎？有朋自远方来，不亦乐乎？");
+  const QString right = context + suffix;
   const int full = metrics.horizontalAdvance(right);
-  QCOMPARE(fit_right_text(right, suffix, metrics, full), right);
-  const QString cut = fit_right_text(right, suffix, metrics, full / 2);
+  QCOMPARE(fit_right_text(context, suffix, metrics, full), right);
+  const QString cut = fit_right_text(context, suffix, metrics, full / 2);
   QVERIFY2(cut.endsWith(QStringLiteral("…") + suffix), qPrintable(cut));
   QVERIFY(cut.startsWith(QStringLiteral("不亦")));
   QVERIFY(metrics.horizontalAdvance(cut) <= full / 2);
   // Too narrow even for the citation: the row is cut at its end like any text.
-  QCOMPARE(fit_right_text(right, suffix, metrics, metrics.horizontalAdvance(suffix) / 2),
+  QCOMPARE(fit_right_text(context, suffix, metrics, metrics.horizontalAdvance(suffix) / 2),
            metrics.elidedText(right, Qt::ElideRight, metrics.horizontalAdvance(suffix) / 2));
 }
 

@@ -196,7 +196,7 @@ void WindowBehaviourTest::keysTheControlUsesDoNotClose() {
   window->open();
   QVERIFY(QTest::qWaitForWindowActive(window.get()));
   // A key the focused control uses itself never reaches the window: typing text does not close.
-  auto* keyword = window->control<QLineEdit>("编辑框_关键词");
+  auto* keyword = window->control(main_controls::keywordBox);
   keyword->setFocus();
   QTest::keyClicks(keyword, "abc");
   QVERIFY(window->isVisible());
@@ -205,7 +205,7 @@ void WindowBehaviourTest::keysTheControlUsesDoNotClose() {
   QTest::keyClick(keyword, Qt::Key_Escape, Qt::ShiftModifier);
   QVERIFY(window->isVisible());
   // Esc in an open drop-down list closes the list, not the window.
-  auto* mode = window->control<QComboBox>("组合框_组合模式");
+  auto* mode = window->control(main_controls::modeBox);
   mode->showPopup();
   QTRY_VERIFY(mode->view()->isVisible());
   QTest::keyClick(mode->view(), Qt::Key_Escape);
@@ -216,11 +216,11 @@ void WindowBehaviourTest::keysTheControlUsesDoNotClose() {
 void WindowBehaviourTest::tabPagesSwapTheirControls() {
   std::unique_ptr<DesignedWindow> window(build_window(WindowId::Main));
   window->open();
-  auto* tabs = window->control<TabControl>("高级选择夹1");
-  auto* list = window->control<QWidget>("列表框1");
-  auto* hidden_box = window->control<QWidget>("超级编辑框3");
+  auto* tabs = window->control(main_controls::tabs);
+  auto* list = window->control(main_controls::resultList);
+  auto* hidden_box = window->control(main_controls::placeholderBox);
   auto* view = window->control<QWidget>("超级编辑框1");
-  auto* next = window->control<QWidget>("按钮1");
+  auto* next = window->control(main_controls::nextHitButton);
   QSignalSpy changed(tabs, &TabControl::pageChanged);
 
   QCOMPARE(tabs->currentPage(), 1);
@@ -299,7 +299,7 @@ void WindowBehaviourTest::resizingMainWindowGrowsTheWorkArea() {
            designed("分组框3").width() - designed("分组框5").right());
   // The toolbar buttons keep their places; the next-hit button stays at the strip's right end.
   QCOMPARE(actual("超级按钮_更多信息"), designed("超级按钮_更多信息"));
-  auto* tabs = window->control<QWidget>("高级选择夹1");
+  auto* tabs = window->control(main_controls::tabs);
   QCOMPARE(tabs->width() - actual("按钮1").right(), 720 - designed("按钮1").right());
   // The extraction panel stays over the document list and inside the window.
   QCOMPARE(actual("外形框1").left() - actual("分组框5").left(),

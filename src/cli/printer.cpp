@@ -1,0 +1,315 @@
+#include "cli/printer.h"
+
+#include <charconv>
+#include <type_traits>
+
+#include "engine/common/messages.h"
+#include "engine/common/text.h"
+#include "engine/export/spreadsheet_export.h"
+
+namespace lantaro {
+namespace {
+
+// JSON's quoted form of UTF-8 text, written at `out`, which has room for 6 * utf8.size() bytes
+// (without the quotes); returns the end.
+char* write_json_escaped(std::string_view utf8, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && c != '"' && c != '\\') {
+      *out++ = c;
+      continue;
+    }
+    *out++ = '\\';
+    switch (c) {
+      case '"':
+      case '\\': *out++ = c; break;
+      case '\n': *out++ = 'n'; break;
+      case '\r': *out++ = 'r'; break;
+      case '\t': *out++ = 't'; break;
+      default:
+        for (char e : {'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]}) *out++ = e;
+    }
+  }
+  return out;
+}
+
+// The text in `out` grows by `bound` bytes for `write` to fill from its start; `write` returns the
+// end of what it wrote, and the rest is cut off again.
+template <typename Write>
+void append_written(std::string& out, std::size_t bound, Write write) {
+  const std::size_t at = out.size();
+  out.resize(at + bound);
+  out.resize(static_cast<std::size_t>(write(out.data() + at) - out.data()));
+}
+
+void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
+  append_written(out, 6 * utf8.size(), [&](char* at) { return write_json_escaped(utf8, at); });
+}
+
+void append_double(std::string& out, double n) {
+  append_written(out, 32, [&](char* at) { return std::to_chars(at, at + 32, n).ptr; });
+}
+
+// One item of the text output: its line as the list shows it.
+void append_text_item(std::string& out, std::u16string_view span, std::string_view citation) {
+  append_utf8(out, span);
+  out += citation;
+  out += '\n';
+}
+
+// One item of the --json output's "items" array, after a comma (which the first item goes without).
+void append_json_item(std::string& out, std::string_view path, const ResultItem& item,
+                      std::u16string_view span, std::string_view citation) {
+  out += ",\n{\"document\":";
+  out += path;
+  out += ",\"start\":";
+  append_number(out, item.hit_start);
+  out += ",\"length\":";
+  append_number(out, item.hit_length);
+  out += ",\"text\":\"";
+  append_json_escaped(out, span);
+  append_json_escaped_utf8(out, citation);
+  out += "\"}";
+}
+
+std::string utf8_citation(const Document& document) {
+  return utf16_to_utf8(citation_suffix(document.display_name));
+}
+
+// Each document's citation suffix as UTF-8, converted once rather than once for each item.
+class Citations {
+ public:
+  explicit Citations(const ResultList& list) : list_(list), texts_(list.documents.size()) {}
+  std::string_view of(std::uint32_t document) {
+    std::string& text = texts_.at(document);
+    if (text.empty()) text = utf8_citation(list_.documents[document]);
+    return text;
+  }
+
+ private:
+  const ResultList& list_;
+  std::vector<std::string> texts_;
+};
+
+constexpr std::string_view kJsonHead = "{\"items\":[";
+
+void print_text_items(Printer& out, const ResultList& items) {
+  Citations citations(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    append_text_item(out.block(), items.span_text(i), citations.of(items.items[i].document));
+    if (out.full()) out.flush();
+  }
+}
+
+void print_json_items(Printer& out, const ResultList& items) {
+  std::vector<std::string> paths;  // the same for every item of a document: escaped once
+  for (const Document& d : items.documents) paths.push_back(json_string(d.relative_path));
+  Citations citations(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ResultItem& item = items.items[i];
+    std::string& block = out.block();
+    const std::size_t at = block.size();
+    append_json_item(block, paths[item.document], item, items.span_text(i),
+                     citations.of(item.document));
+    if (i == 0) block.erase(at, 1);  // the first item goes without a comma
+    if (out.full()) out.flush();
+  }
+}
+
+// The hit grid as a table: the text output numbers its rows, the JSON output names the documents.
+Table hit_grid_table(const SearchResults& results) {
+  const ResultList& list = results.list;
+  Table table;
+  table.columns = {{utf16_to_utf8(kHitGridHeader[0]), ""},
+                   {"", "document"},
+                   {utf16_to_utf8(kHitGridHeader[1]), "name"},
+                   {utf16_to_utf8(kHitGridHeader[2]), "hits"}};
+  table.rows.reserve(list.documents.size());
+  for (std::size_t i = 0; i < list.documents.size(); ++i)
+    table.rows.push_back({std::uint64_t{i + 1}, list.documents[i].relative_path,
+                          utf16_to_utf8(list.documents[i].display_name),
+                          std::uint64_t{results.hit_counts[i]}});
+  return table;
+}
+
+void append_cell(std::string& out, const TableCell& cell, bool json) {
+  std::visit(
+      [&](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+          if (json)
+            out += json_string(std::string_view(value));
+          else
+            out += value;
+        } else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>) {
+          append_double(out, value);
+        } else {
+          append_number(out, value);
+        }
+      },
+      cell);
+}
+
+}  // namespace
+
+std::string json_string(std::u16string_view text) {
+  // utf16_to_utf8 turns lone surrogates into U+FFFD, so the result is always valid UTF-8.
+  const std::string utf8 = utf16_to_utf8(text);
+  std::string s(6 * utf8.size() + 2, '"');
+  char* end = write_json_escaped(utf8, s.data() + 1);
+  *end++ = '"';
+  s.resize(static_cast<std::size_t>(end - s.data()));
+  return s;
+}
+
+std::string json_string(std::string_view utf8) { return json_string(utf8_to_utf16(utf8)); }
+
+void append_utf8(std::string& out, std::u16string_view text) {
+  append_written(out, 3 * text.size(), [&](char* at) { return write_utf8(text, at); });
+}
+
+void append_json_escaped(std::string& out, std::u16string_view text) {
+  thread_local std::string utf8;  // reused for every item; formatting runs on several threads
+  utf8.clear();
+  append_utf8(utf8, text);
+  append_json_escaped_utf8(out, utf8);
+}
+
+void append_number(std::string& out, std::uint64_t n) {
+  append_written(out, 20, [&](char* at) { return std::to_chars(at, at + 20, n).ptr; });
+}
+
+Printer& Printer::operator<<(std::string_view s) {
+  block_ += s;
+  if (full()) flush();
+  return *this;
+}
+
+Printer& Printer::operator<<(std::u16string_view s) {
+  append_utf8(block_, s);
+  if (full()) flush();
+  return *this;
+}
+
+Printer& Printer::operator<<(std::size_t n) {
+  append_number(block_, std::uint64_t{n});
+  return *this;
+}
+
+void Printer::write_through(std::string_view s) {
+  flush();
+  out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+}
+
+void Printer::flush() {
+  out_.write(block_.data(), static_cast<std::streamsize>(block_.size()));
+  block_.clear();
+}
+
+void print_table_text(Printer& out, const Table& table) {
+  std::string line;
+  for (const TableColumn& column : table.columns) {
+    if (column.header.empty()) continue;
+    if (!line.empty()) line += '\t';
+    line += column.header;
+  }
+  out << line << "\n";
+  for (const std::vector<TableCell>& row : table.rows) {
+    line.clear();
+    bool first = true;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      if (table.columns[c].header.empty()) continue;
+      if (!first) line += '\t';
+      first = false;
+      append_cell(line, row[c], false);
+    }
+    out << line << "\n";
+  }
+}
+
+void print_table_json(Printer& out, const Table& table) {
+  std::string object;
+  out << "[";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    object = r ? ",\n{" : "\n{";
+    bool first = true;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      if (table.columns[c].key.empty()) continue;
+      if (!first) object += ',';
+      first = false;
+      object += '"';
+      object += table.columns[c].key;
+      object += "\":";
+      append_cell(object, table.rows[r][c], true);
+    }
+    out << object << "}";
+  }
+  out << "]";
+}
+
+void SearchItemPrinter::format(const Document& document, std::span<const ResultItem> items,
+                               std::span<const std::u16string_view> spans,
+                               std::string& out) const {
+  const std::string citation = utf8_citation(document);
+  if (!json_) {
+    for (std::u16string_view span : spans) append_text_item(out, span, citation);
+    return;
+  }
+  const std::string path = json_string(document.relative_path);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    append_json_item(out, path, items[i], spans[i], citation);
+}
+
+void SearchItemPrinter::write(std::string_view formatted) {
+  if (formatted.empty()) return;
+  if (json_ && !begun_) formatted.remove_prefix(1);  // the first item's comma
+  begin();
+  out_.write_through(formatted);
+}
+
+void SearchItemPrinter::begin() {
+  if (begun_) return;
+  if (json_) out_ << kJsonHead;
+  begun_ = true;
+}
+
+void print_search_items(Printer& out, const ResultList& items, bool json) {
+  if (json)
+    print_json_items(out, items);
+  else
+    print_text_items(out, items);
+}
+
+void print_search_tail(Printer& out, const SearchResults& results, bool json) {
+  const Table grid = hit_grid_table(results);
+  if (!json) {
+    out << "\n";
+    print_table_text(out, grid);
+    out << std::u16string_view(results.status_line()) << "\n"
+        << std::u16string_view(results.hit_line()) << "\n";
+    return;
+  }
+  out << "],\n\"documents\":";
+  print_table_json(out, grid);
+  out << ",\n\"searched\":" << results.searched << ",\"hit_documents\":" << results.hit_documents()
+      << ",\"hits\":" << results.total_hits() << ",\n\"summary\":["
+      << std::string_view(json_string(results.status_line())) << ","
+      << std::string_view(json_string(results.hit_line())) << "]}\n";
+}
+
+void write_search_text(std::ostream& stream, const SearchResults& results,
+                       const ResultList& items) {
+  Printer out(stream);
+  print_search_items(out, items, false);
+  print_search_tail(out, results, false);
+}
+
+void write_search_json(std::ostream& stream, const SearchResults& results,
+                       const ResultList& items) {
+  Printer out(stream);
+  out << kJsonHead;
+  print_search_items(out, items, true);
+  print_search_tail(out, results, true);
+}
+
+}  // namespace lantaro
