@@ -29,19 +29,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
       value = arg.substr(eq + 1);
     }
     if (syntax.flags.count(name)) {
-      if (value) return {std::nullopt, "选项 " + name + " 不带取值"};
+      if (value) return "选项 " + name + " 不带取值";
       line.flags.insert(name);
       continue;
     }
-    if (!syntax.options.count(name)) return {std::nullopt, "未知选项：" + name};
+    if (!syntax.options.count(name)) return "未知选项：" + name;
     if (!value) {
-      if (i + 1 >= args.size()) return {std::nullopt, "选项 " + name + " 缺少取值"};
+      if (i + 1 >= args.size()) return "选项 " + name + " 缺少取值";
       value = args[++i];
     }
-    if (!line.options.emplace(name, *value).second)
-      return {std::nullopt, "选项 " + name + " 重复出现"};
+    if (!line.options.emplace(name, *value).second) return "选项 " + name + " 重复出现";
   }
-  return {std::move(line), {}};
+  return line;
 }
 
 }  // namespace lantaro

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/outcome.h"
+
 namespace lantaro {
 
 struct CommandLineSyntax {
@@ -24,10 +26,8 @@ struct CommandLine {
   std::optional<std::string> option(const std::string& name) const;
 };
 
-struct ParsedCommandLine {
-  std::optional<CommandLine> line;  // empty when the arguments are off
-  std::string error;                // then: what is wrong, in Chinese (UTF-8)
-};
+// The line, or what is wrong with the arguments, in Chinese (UTF-8).
+using ParsedCommandLine = Outcome<CommandLine, std::string>;
 
 // An option given twice, an unknown option or a missing value is an error.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args,

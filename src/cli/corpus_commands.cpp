@@ -54,9 +54,9 @@ std::string format_library_listing(const LibraryTree& tree) {
 int run_list_command(const std::vector<std::string>& args, CliContext& context) {
   const char* usage = "list";
   ParsedCommandLine parsed = parse_command_line(args, {});
-  if (!parsed.line) return bad_usage(context, parsed.error, usage);
-  if (!parsed.line->positionals.empty())
-    return bad_usage(context, "多余的参数：" + parsed.line->positionals.front(), usage);
+  if (!parsed) return bad_usage(context, parsed.refusal(), usage);
+  if (!parsed->positionals.empty())
+    return bad_usage(context, "多余的参数：" + parsed->positionals.front(), usage);
   if (corpus_folder_unusable(context.run_directory.corpus_path())) {
     context.err << corpus_folder_unusable_message(context.run_directory.corpus_folder()) << "\n";
     return 1;
@@ -68,8 +68,8 @@ int run_list_command(const std::vector<std::string>& args, CliContext& context) 
 int run_import_command(const std::vector<std::string>& args, CliContext& context) {
   const char* usage = "import FILE --name NAME [--to DIR] [--yes]";
   ParsedCommandLine parsed = parse_command_line(args, {{"--name", "--to"}, {"--yes"}});
-  if (!parsed.line) return bad_usage(context, parsed.error, usage);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_usage(context, parsed.refusal(), usage);
+  const CommandLine& line = *parsed;
   if (line.positionals.size() > 1)
     return bad_usage(context, "多余的参数：" + line.positionals[1], usage);
 
@@ -91,8 +91,8 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
 int run_mkdir_command(const std::vector<std::string>& args, CliContext& context) {
   const char* usage = "mkdir NAME [--in DIR]";
   ParsedCommandLine parsed = parse_command_line(args, {{"--in"}, {}});
-  if (!parsed.line) return bad_usage(context, parsed.error, usage);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_usage(context, parsed.refusal(), usage);
+  const CommandLine& line = *parsed;
   if (line.positionals.size() > 1)
     return bad_usage(context, "多余的参数：" + line.positionals[1], usage);
   std::string name = line.positionals.empty() ? std::string() : line.positionals.front();

@@ -23,74 +23,66 @@ CommandLineSyntax export_syntax(const SearchOptionParser& search_options) {
   return syntax;
 }
 
-}  // namespace
-
-int run_export_command(const std::vector<std::string>& args, CliContext& context) {
-  const SearchOptionParser search_options;
-  ParsedCommandLine parsed = parse_command_line(args, export_syntax(search_options));
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const CommandLine& line = *parsed.line;
-
-  const std::optional<std::string> txt = line.option("--txt");
-  const std::optional<std::string> xlsx = line.option("--xlsx");
-  if (txt.has_value() == xlsx.has_value())
-    return bad_arguments(context, "须给出 --txt 文件 或 --xlsx 文件 两者之一");
-  if ((txt && txt->empty()) || (xlsx && xlsx->empty()))
-    return bad_arguments(context, "导出文件名不能为空");
-
+// What the export asks for, its options checked.
+struct ExportRequest {
+  std::optional<std::string> txt, xlsx;
   std::optional<ExtractionMode> mode;
-  if (auto name = line.option("--extract")) {
-    mode = extraction_mode_from_name(*name);
-    if (!mode)
-      return bad_arguments(context, "选项 --extract 的取值须为 dialogue、narrative 或 all");
-  }
   ExtractionOptions extraction;
-  extraction.threads = 0;
+  ResultOrder order = ResultOrder::Document;
+  Collation collation = Collation::CodePoint;
+};
+
+// The options checked in their order; none, with the message on err and exit_code 2, when one is
+// off.
+std::optional<ExportRequest> export_request(const CommandLine& line,
+                                            const SearchOptionParser& search_options,
+                                            CliContext& context, int& exit_code) {
+  const auto fail = [&](std::string_view what) -> std::optional<ExportRequest> {
+    exit_code = bad_arguments(context, what);
+    return std::nullopt;
+  };
+  ExportRequest request;
+  request.txt = line.option("--txt");
+  request.xlsx = line.option("--xlsx");
+  if (request.txt.has_value() == request.xlsx.has_value())
+    return fail("须给出 --txt 文件 或 --xlsx 文件 两者之一");
+  if ((request.txt && request.txt->empty()) || (request.xlsx && request.xlsx->empty()))
+    return fail("导出文件名不能为空");
+  if (auto name = line.option("--extract")) {
+    request.mode = extraction_mode_from_name(*name);
+    if (!request.mode) return fail("选项 --extract 的取值须为 dialogue、narrative 或 all");
+  }
+  request.extraction.threads = 0;
   if (auto text = line.option("--threads")) {
-    if (!mode) return bad_arguments(context, "选项 --threads 须与 --extract 一起使用");
+    if (!request.mode) return fail("选项 --threads 须与 --extract 一起使用");
     std::optional<unsigned> n = thread_count_from_text(*text);
-    if (!n) return bad_arguments(context, kBadThreadCount);
-    extraction.threads = *n;
+    if (!n) return fail(kBadThreadCount);
+    request.extraction.threads = *n;
   }
   const std::optional<ResultOrder> order = cli_result_order(line, context);
-  if (!order) return 2;
-  if (mode && line.option("--sort"))
-    return bad_arguments(context, "选项 --sort 不能与 --extract 一起使用");
+  exit_code = 2;
+  if (!order) return std::nullopt;
+  request.order = *order;
+  if (request.mode && line.option("--sort")) return fail("选项 --sort 不能与 --extract 一起使用");
   const std::optional<Collation> collation = cli_collation(line, context);
-  if (!collation) return 2;
-  const bool searching = SearchOptionParser::searching(line) || !mode;
-  if (!searching) {
-    if (auto misplaced = search_options.without_keyword(line))
-      return bad_arguments(context, *misplaced);
+  if (!collation) return std::nullopt;
+  request.collation = *collation;
+  if (request.mode && !SearchOptionParser::searching(line)) {
+    if (auto misplaced = search_options.without_keyword(line)) return fail(*misplaced);
   }
+  exit_code = 0;
+  return request;
+}
 
-  int exit_code = 0;
-  Session session(context.run_directory);
-  if (searching) {
-    const CliSearch search{search_options.form(line), line.positionals};
-    if (!run_cli_search(search, session, context, exit_code)) return exit_code;
-    if (mode) {
-      // As in the window: sentences come from the documents the search hit.
-      Outcome<ResultList> source = session.extraction_source();
-      if (!source) return refuse(context, source.refusal());
-      session.show_sentences(session.extract(*source, *mode, extraction).list);
-    } else {
-      session.sort_shown(*order, *collation);
-    }
-  } else {
-    std::optional<ResultList> source =
-        read_cli_documents(line.positionals, session, context, exit_code);
-    if (!source) return exit_code;
-    session.show_sentences(session.extract(*source, *mode, extraction).list);
-  }
-
+// Writes the list shown to the file asked for; the exit code, given the one so far.
+int save_shown(const ExportRequest& request, Session& session, CliContext& context, int exit_code) {
   bool saved = false;
-  if (txt) {
-    const Message message = session.save_text(path_from_utf8(*txt));
+  if (request.txt) {
+    const Message message = session.save_text(path_from_utf8(*request.txt));
     if (message == Message::NoResultsToExtract) return refuse(context, message);
     saved = message == Message::SaveSucceeded;
   } else {
-    XlsxSpreadsheet spreadsheet(file_spreadsheet_options(path_from_utf8(*xlsx)));
+    XlsxSpreadsheet spreadsheet(file_spreadsheet_options(path_from_utf8(*request.xlsx)));
     SpreadsheetExportResult result = session.export_workbook(spreadsheet);
     if (result.message == Message::NoResultsToExport) return refuse(context, *result.message);
     // Here "creating the application" is creating the file: a failure is a failed save.
@@ -99,6 +91,40 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
   if (!saved) return refuse(context, Message::SaveFailed);
   context.out << message_text(Message::SaveSucceeded) << "\n";
   return exit_code;
+}
+
+}  // namespace
+
+int run_export_command(const std::vector<std::string>& args, CliContext& context) {
+  const SearchOptionParser search_options;
+  ParsedCommandLine parsed = parse_command_line(args, export_syntax(search_options));
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
+  int exit_code = 0;
+  const std::optional<ExportRequest> request =
+      export_request(line, search_options, context, exit_code);
+  if (!request) return exit_code;
+  const std::optional<ExtractionMode>& mode = request->mode;
+
+  Session session(context.run_directory);
+  if (SearchOptionParser::searching(line) || !mode) {
+    const CliSearch search{search_options.form(line), line.positionals};
+    if (!run_cli_search(search, session, context, exit_code)) return exit_code;
+    if (mode) {
+      // As in the window: sentences come from the documents the search hit.
+      Outcome<ResultList> source = session.extraction_source();
+      if (!source) return refuse(context, source.refusal());
+      session.show_sentences(session.extract(*source, *mode, request->extraction).list);
+    } else {
+      session.sort_shown(request->order, request->collation);
+    }
+  } else {
+    std::optional<ResultList> source =
+        read_cli_documents(line.positionals, session, context, exit_code);
+    if (!source) return exit_code;
+    session.show_sentences(session.extract(*source, *mode, request->extraction).list);
+  }
+  return save_shown(*request, session, context, exit_code);
 }
 
 }  // namespace lantaro

@@ -74,8 +74,8 @@ void write_json(Printer& out, const ExtractionResult& result) {
 
 int run_extract_command(const std::vector<std::string>& args, CliContext& context) {
   ParsedCommandLine parsed = parse_command_line(args, extract_syntax());
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const CommandLine& line = *parsed.line;
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const CommandLine& line = *parsed;
 
   const std::optional<std::string> mode_name = line.option("--mode");
   if (!mode_name) return bad_arguments(context, "缺少选项 --mode（dialogue、narrative 或 all）");

@@ -248,8 +248,7 @@ void print_table_json(Printer& out, const Table& table) {
 }
 
 void SearchItemPrinter::format(const Document& document, std::span<const ResultItem> items,
-                               std::span<const std::u16string_view> spans,
-                               std::string& out) const {
+                               std::span<const std::u16string_view> spans, std::string& out) const {
   const std::string citation = utf8_citation(document);
   if (!json_) {
     for (std::u16string_view span : spans) append_text_item(out, span, citation);

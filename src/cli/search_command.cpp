@@ -11,12 +11,12 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   syntax.options.insert({"--sort", "--collate"});
   syntax.flags = {"--json"};
   ParsedCommandLine parsed = parse_command_line(args, syntax);
-  if (!parsed.line) return bad_arguments(context, parsed.error);
-  const std::optional<ResultOrder> order = cli_result_order(*parsed.line, context);
+  if (!parsed) return bad_arguments(context, parsed.refusal());
+  const std::optional<ResultOrder> order = cli_result_order(*parsed, context);
   if (!order) return 2;
-  const std::optional<Collation> collation = cli_collation(*parsed.line, context);
+  const std::optional<Collation> collation = cli_collation(*parsed, context);
   if (!collation) return 2;
-  const bool json = parsed.line->has_flag("--json");
+  const bool json = parsed->has_flag("--json");
   int exit_code = 0;
   Session session(context.run_directory);
   // In document order the items are printed while the search goes on, never held; another order
@@ -24,7 +24,7 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   Printer out(context.out);
   SearchItemPrinter items(out, json);
   const bool streamed = *order == ResultOrder::Document;
-  const CliSearch search{search_options.form(*parsed.line), parsed.line->positionals,
+  const CliSearch search{search_options.form(*parsed), parsed->positionals,
                          streamed ? &items : nullptr};
   const SearchResults* results = run_cli_search(search, session, context, exit_code);
   if (!results) return exit_code;

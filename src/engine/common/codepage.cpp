@@ -41,8 +41,8 @@ static_assert(std::size(kGeneratedEncodeBmp) == 0x10000);
 // U+FFFD where the pair is well-formed but unassigned.
 struct PairTable {
   std::array<char16_t, std::size_t{128} * 256> pair{};
-  // Every pair of bytes in 0x81..simple_high decodes to one code unit, so a run of such bytes
-  // entered at a character's start holds one unit per two bytes.
+  // Every pair of a first byte in 0x81..simple_high and a second byte up to simple_high decodes
+  // to one code unit, so such text can be counted without looking its pairs up.
   unsigned char simple_high = 0x81;
 };
 constexpr char16_t kWide = 0xD800;  // no two-byte code decodes to a lone surrogate
@@ -66,8 +66,8 @@ const PairTable& pair_table() {
       }
     auto all_narrow = [&](int high) {
       for (int lead = 0x81; lead <= high; ++lead)
-        for (int trail = 0x81; trail <= high; ++trail)
-          if (is_surrogate(t->pair[(lead - 0x80) * 256 + trail])) return false;
+        for (int trail = 0x40; trail <= high; ++trail)
+          if (trail != 0x7F && is_surrogate(t->pair[(lead - 0x80) * 256 + trail])) return false;
       return true;
     };
     int high = 0xFE;
@@ -127,6 +127,59 @@ void append_code(std::string& out, char32_t c) {
 
 namespace {
 
+#ifdef LANTARO_DECODE_SSE2
+// Without a popcnt instruction in the baseline, std::popcount is a library call; this is not.
+std::size_t count_bits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// The bytes of 16 at `s` that are in lo..hi, as bits.
+std::uint64_t bytes_in(__m128i v, int lo, int hi) {
+  const __m128i at_least = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(lo))), v);
+  const __m128i at_most = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(hi))), v);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(at_least, at_most)));
+}
+
+// Counts the characters at the start of 64 bytes entered at a character's start, as far as no
+// byte needs a look-up: bytes 0x81..high (lead bytes whose pairs all decode to one code unit) and
+// 0x40..0x7E or 0x80 (a pair's second byte, or a character of their own). Every byte of the second
+// kind ends a character; in a run of lead-range bytes every second byte does, and a run of odd
+// length pairs its last byte with the byte after it. Adds the characters to `units` and returns
+// the bytes they take (0: the first character needs a look-up).
+std::size_t count_block(const unsigned char* s, unsigned char high, std::size_t& units) {
+  std::uint64_t leads = 0, usable = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+    const std::uint64_t lead = bytes_in(v, 0x81, high);
+    leads |= lead << (16 * k);
+    usable |= (lead | bytes_in(v, 0x40, 0x7E) | bytes_in(v, 0x80, 0x80)) << (16 * k);
+  }
+  if (leads == ~std::uint64_t{0}) {  // the usual block of simplified text: 32 characters
+    units += 32;
+    return 64;
+  }
+  const int length = std::countr_one(usable);
+  if (length < 64) leads &= (std::uint64_t{1} << length) - 1;
+  // A run of odd length at the end waits for the byte that completes its last character.
+  const int last_run = length == 0 ? 0 : std::countl_one(leads << (64 - length));
+  const int taken = length - (last_run & 1);
+  if (last_run & 1) leads &= ~(std::uint64_t{1} << (taken));
+  // Adding a run's first bit carries past its end: the bit after each run, by its start's parity
+  // (no run reaches bit 63 with its carry: a run ending there has even length or was cut).
+  constexpr std::uint64_t kEven = 0x5555555555555555u, kOdd = 0xAAAAAAAAAAAAAAAAu;
+  const std::uint64_t starts = leads & ~(leads << 1);
+  const std::uint64_t after_even = (leads + (starts & kEven)) & ~leads;
+  const std::uint64_t after_odd = (leads + (starts & kOdd)) & ~leads;
+  const std::uint64_t after_odd_runs = (after_even & kOdd) | (after_odd & kEven);
+  // taken - leads + (leads - odd runs) / 2
+  units += static_cast<std::size_t>(taken) - (count_bits(leads) + count_bits(after_odd_runs)) / 2;
+  return static_cast<std::size_t>(taken);
+}
+#endif
+
 // Decodes into `out`, which has room for one code unit per byte (never more are needed: every
 // sequence of k bytes gives at most k units). Returns the length of the text written. Without
 // Write nothing is written and only the length is computed, by the very same steps, so it can
@@ -185,21 +238,14 @@ std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
     }
 #ifdef LANTARO_DECODE_SSE2
     if constexpr (!Write) {
-      // Counting only: Chinese text is long runs of two-byte characters, counted 16 bytes at a
-      // time without looking them up (an even part of a run, so i stays at a character's start).
-      const __m128i low = _mm_set1_epi8(static_cast<char>(0x81));
-      const __m128i high = _mm_set1_epi8(static_cast<char>(tables.simple_high));
+      // Counting only: Chinese text goes 64 bytes at a time without a look-up (see count_block).
       const std::size_t from = i;
-      while (n - i >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i in = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, low), v),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(v, high), v));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(in));
-        const std::size_t run = static_cast<std::size_t>(std::countr_one(mask)) & ~std::size_t{1};
-        i += run;
-        dst.at += run / 2;
-        if (run != 16) break;
+      while (n - i >= 64) {
+        const std::size_t taken = count_block(s + i, tables.simple_high, dst.at);
+        i += taken;
+        if (taken < 63) break;
       }
+      if (i >= n) break;
       if (i != from) continue;  // stopped before a byte of another kind: take it from the top
     }
 #endif

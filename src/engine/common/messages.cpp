@@ -65,4 +65,25 @@ std::string displayed_document_status(std::string_view display_name_utf8, std::s
          std::to_string(characters) + "字";
 }
 
+std::string search_status_message(std::size_t items, std::size_t searched,
+                                  std::size_t hit_documents) {
+  return "符合条件的语句数量为" + std::to_string(items) + "，共搜索了" + std::to_string(searched) +
+         "部文献，" + std::to_string(hit_documents) + "部文献被命中";
+}
+
+std::string search_hits_message(std::size_t hit_documents, std::size_t hits) {
+  return "命中文献总数为" + std::to_string(hit_documents) + "，总计命中次数为" +
+         std::to_string(hits);
+}
+
+std::string worker_stage_message(WorkerStage stage, unsigned thread) {
+  const std::string number = std::to_string(thread);
+  switch (stage) {
+    case WorkerStage::Started: return "成功启动线程" + number;
+    case WorkerStage::Running: return "线程" + number + "正在执行";
+    case WorkerStage::Ended: return "结束线程" + number;
+  }
+  return {};
+}
+
 }  // namespace lantaro

@@ -55,5 +55,13 @@ std::string saved_file_detail(std::string_view path_utf8);
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // The status line while the full-text view shows a document: its name and length in characters.
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
+// The two summary lines of a search: "符合条件的语句数量为n，共搜索了d部文献，h部文献被命中" and
+// "命中文献总数为h，总计命中次数为t".
+std::string search_status_message(std::size_t items, std::size_t searched,
+                                  std::size_t hit_documents);
+std::string search_hits_message(std::size_t hit_documents, std::size_t hits);
+// What an extraction worker reports: "成功启动线程n", "线程n正在执行", "结束线程n".
+enum class WorkerStage { Started, Running, Ended };
+std::string worker_stage_message(WorkerStage stage, unsigned thread);
 
 }  // namespace lantaro

@@ -25,6 +25,21 @@ char* write_utf8(std::u16string_view text, char* out);
 // UTF-16 surrogate halves: a window over a text must not cut a pair between them.
 inline constexpr bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline constexpr bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// Whether a window boundary at `pos` would cut a surrogate pair in two.
+inline constexpr bool splits_pair(std::u16string_view text, std::size_t pos) {
+  return pos > 0 && pos < text.size() && is_low_surrogate(text[pos]) &&
+         is_high_surrogate(text[pos - 1]);
+}
+// A window [start, end) around a hit [hit_start, hit_end) gives up a character at either end
+// rather than show half of one (never past the hit: its lengths are upper bounds).
+inline constexpr std::size_t pair_safe_start(std::u16string_view text, std::size_t start,
+                                             std::size_t hit_start) {
+  return start < hit_start && splits_pair(text, start) ? start + 1 : start;
+}
+inline constexpr std::size_t pair_safe_end(std::u16string_view text, std::size_t end,
+                                           std::size_t hit_end) {
+  return end > hit_end && splits_pair(text, end) ? end - 1 : end;
+}
 
 // Trims " " and the ideographic space U+3000 at both ends (the keyword box's rule).
 std::u16string_view trim_spaces(std::u16string_view text);

@@ -9,6 +9,7 @@
 
 #include "engine/common/natural_order.h"
 #include "engine/common/text.h"
+#include "engine/common/workers.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -292,26 +293,13 @@ LibraryTree scan_library(const fs::path& corpus_folder) {
     // order afterwards: a scan mostly waits on the system, and a command line search on the scan.
     std::vector<LibraryTree> parts(directories.size(), LibraryTree(corpus_folder));
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
-        scan_into(parts[i], insides[i], kNoParent);
-      }
-    };
-    std::exception_ptr failed;
-    {
-      std::jthread helper;
-      if (parts.size() > 1 && std::thread::hardware_concurrency() > 1)
-        helper = std::jthread([&] {
-          try {
-            work();
-          } catch (...) {
-            failed = std::current_exception();
-            next.store(parts.size());
-          }
-        });
-      work();
-    }
-    if (failed) std::rethrow_exception(failed);
+    run_workers(worker_count(std::min(2u, std::thread::hardware_concurrency()), parts.size()),
+                [&](unsigned) {
+                  for (std::size_t i;
+                       (i = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
+                    scan_into(parts[i], insides[i], kNoParent);
+                  }
+                });
     std::size_t count = items.size() + documents.size();
     for (const LibraryTree& part : parts) count += part.size();
     tree.reserve(count);

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/retrieval/worker_pool.h"
+#include "engine/common/messages.h"
+#include "engine/common/text.h"
+#include "engine/common/workers.h"
 
 namespace lantaro {
 
@@ -210,12 +212,13 @@ void run_job(Job& job, unsigned threads, const ExtractionOptions& options,
 }  // namespace
 
 std::u16string worker_event_text(const WorkerEvent& event) {
-  std::u16string number;
-  for (char ch : std::to_string(event.thread)) number += static_cast<char16_t>(ch);
   switch (event.kind) {
-    case WorkerEvent::Kind::Started: return u"成功启动线程" + number;
-    case WorkerEvent::Kind::Running: return u"线程" + number + u"正在执行";
-    case WorkerEvent::Kind::Ended: return u"结束线程" + number;
+    case WorkerEvent::Kind::Started:
+      return utf8_to_utf16(worker_stage_message(WorkerStage::Started, event.thread));
+    case WorkerEvent::Kind::Running:
+      return utf8_to_utf16(worker_stage_message(WorkerStage::Running, event.thread));
+    case WorkerEvent::Kind::Ended:
+      return utf8_to_utf16(worker_stage_message(WorkerStage::Ended, event.thread));
   }
   return {};
 }

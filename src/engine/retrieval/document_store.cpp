@@ -275,33 +275,89 @@ struct DocumentStore::Impl {
     return block.next++;
   }
 
-  // Records what was found for a document: its text or its undecoded bytes (exactly one), read at
-  // `stamp` and current under `trust` (0: none). `replaced`: only if the entry still holds these
-  // bytes (another thread may have put a newer text in meanwhile).
-  void keep(Shard& shard, std::size_t hash, KeyView key, const Stamp& stamp, DocumentTextPtr text,
-            DocumentBytes raw, const DocumentBytes* replaced, std::uint64_t trust) {
-    if (!text && !raw) return;
-    const std::size_t cost = text ? cost_of(*text) : cost_of(*raw);
+  // Where a document's entry lives: its shard, hash and key.
+  struct Address {
+    Shard& shard;
+    std::size_t hash;
+    KeyView key;
+  };
+  Address address_of(KeyView key) {
+    const std::size_t hash = hash_of(key);
+    return {shard_for(hash), hash, key};
+  }
+
+  // What is recorded for a document: its text or its undecoded bytes (exactly one), read at
+  // `stamp` and current under `trust` (0: none).
+  struct Record {
+    Stamp stamp;
+    DocumentTextPtr text;
+    DocumentBytes raw;
+    std::uint64_t trust = 0;
+  };
+  // `replaced`: only if the entry still holds these bytes (another thread may have put a newer
+  // text in meanwhile).
+  void keep(const Address& slot, Record record, const DocumentBytes* replaced) {
+    if (!record.text && !record.raw) return;
+    const std::size_t cost = record.text ? cost_of(*record.text) : cost_of(*record.raw);
     if (cost > max_bytes) return;
     {
-      std::unique_lock lock(shard.mutex);
-      Entry* entry = shard.find(hash, key);
+      std::unique_lock lock(slot.shard.mutex);
+      Entry* entry = slot.shard.find(slot.hash, slot.key);
       if (replaced && (!entry || entry->bytes != *replaced)) return;
       if (entry)
         bytes -= entry->cost;  // a changed file, or another thread read it meanwhile
       else
-        entry = &shard.insert(hash, key);
-      entry->stamp = stamp;
-      entry->text = std::move(text);
-      entry->bytes = std::move(raw);
+        entry = &slot.shard.insert(slot.hash, slot.key);
+      entry->stamp = record.stamp;
+      entry->text = std::move(record.text);
+      entry->bytes = std::move(record.raw);
       entry->cost = cost;
       entry->last_used.store(tick(), std::memory_order_relaxed);
       // The folder was watched before the file was opened, so any change since shows up as a
       // report.
-      entry->trusted.store(trust, std::memory_order_relaxed);
+      entry->trusted.store(record.trust, std::memory_order_relaxed);
       bytes += cost;
     }
     if (bytes.load() > max_bytes) evict_over_bound();
+  }
+
+  // What the store holds for a document, and whether it is known to be current.
+  struct Cached {
+    DocumentTextPtr text;
+    DocumentBytes bytes;
+    Stamp stamp;
+    bool current = false;
+    std::uint64_t trust = 0;  // what the entry may carry once it is found current
+    bool found() const { return text || bytes; }
+  };
+  Cached look_up(const Address& slot, std::uint64_t trust) {
+    Cached cached;
+    std::shared_lock lock(slot.shard.mutex);
+    if (Entry* entry = slot.shard.find(slot.hash, slot.key)) {
+      cached.text = entry->text;
+      cached.bytes = entry->bytes;
+      cached.stamp = entry->stamp;
+      // Counted as used even if the file turns out changed: the new text replaces it anyway.
+      entry->last_used.store(tick(), std::memory_order_relaxed);
+      cached.current = trust != 0 && entry->trusted.load(std::memory_order_relaxed) == trust;
+      if (cached.current) cached.trust = trust;
+    }
+    return cached;
+  }
+
+  // Whether what was found is current, given its file's stamp now (asked outside any lock; none:
+  // the file cannot be asked about, and nothing is current).
+  void check(const Address& slot, Cached& cached, const std::optional<Stamp>& stamp,
+             std::uint64_t trust) {
+    cached.current = stamp && *stamp == cached.stamp;
+    if (!cached.current || trust == 0 || stamp->links != 1) return;
+    cached.trust = trust;
+    // Found current after the folder was watched: later runs may skip the question until a
+    // change is reported. Only if the entry still holds what was checked.
+    std::shared_lock lock(slot.shard.mutex);
+    Entry* entry = slot.shard.find(slot.hash, slot.key);
+    if (entry && entry->text == cached.text && entry->bytes == cached.bytes)
+      entry->trusted.store(trust, std::memory_order_relaxed);
   }
 
   void evict_over_bound() {
@@ -347,56 +403,30 @@ DocumentText DocumentStore::load(const platform::NativePath& path, Run& run) {
   return load(path, &run);
 }
 
+std::uint64_t DocumentStore::enter_folder(Run& run, const platform::NativePath& path) {
+  const std::optional<platform::FolderId> folder = run.files_.enter_folder_of(path);
+  if (folder != run.folder_) {
+    run.folder_ = folder;
+    run.trust_ = folder ? impl_->folder_trust(run.files_, *folder) : 0;
+  }
+  return run.trust_;
+}
+
 DocumentText DocumentStore::load(const platform::NativePath& path, Run* run) {
   platform::FolderCursor* files = run ? &run->files_ : nullptr;
-  std::uint64_t trust = 0;
-  if (run) {
-    const std::optional<platform::FolderId> folder = files->enter_folder_of(path);
-    if (folder != run->folder_) {
-      run->folder_ = folder;
-      run->trust_ = folder ? impl_->folder_trust(*files, *folder) : 0;
-    }
-    trust = run->trust_;
-  }
-  const Impl::KeyView key = path;
-  const std::size_t hash = Impl::hash_of(key);
-  Impl::Shard& shard = impl_->shard_for(hash);
-  std::optional<Stamp> cached_stamp;
-  DocumentTextPtr cached;
-  DocumentBytes kept_bytes;
-  bool current = false;
-  std::uint64_t kept_trust = 0;  // what the entry may carry once it is found current
-  {
-    std::shared_lock lock(shard.mutex);
-    if (Impl::Entry* entry = shard.find(hash, key)) {
-      cached = entry->text;
-      kept_bytes = entry->bytes;
-      // Counted as used even if the file turns out changed: the new text replaces it anyway.
-      entry->last_used.store(impl_->tick(), std::memory_order_relaxed);
-      current = trust != 0 && entry->trusted.load(std::memory_order_relaxed) == trust;
-      if (current) kept_trust = trust;
-      cached_stamp = entry->stamp;
-    }
-  }
-  if ((cached || kept_bytes) && !current) {
+  const std::uint64_t trust = run ? enter_folder(*run, path) : 0;
+  const Impl::Address slot = impl_->address_of(path);
+  Impl::Cached cached = impl_->look_up(slot, trust);
+  if (cached.found() && !cached.current) {
     // The file system is asked outside the lock; only its answer decides.
-    const auto stamp = files ? files->file_stamp(path) : platform::file_stamp(path);
+    const std::optional<Stamp> stamp = files ? files->file_stamp(path) : platform::file_stamp(path);
     if (!stamp) return nullptr;
-    current = *stamp == *cached_stamp;
-    if (current && trust != 0 && stamp->links == 1) {
-      kept_trust = trust;
-      // Found current after the folder was watched: later runs may skip the question until a
-      // change is reported. Only if the entry still holds what was checked.
-      std::shared_lock lock(shard.mutex);
-      Impl::Entry* entry = shard.find(hash, key);
-      if (entry && entry->text == cached && entry->bytes == kept_bytes)
-        entry->trusted.store(trust, std::memory_order_relaxed);
-    }
+    impl_->check(slot, cached, stamp, trust);
   }
-  if (current && cached) return cached;
-  if (current && kept_bytes) {
-    auto text = std::make_shared<const std::u16string>(decode_document(*kept_bytes));
-    impl_->keep(shard, hash, key, *cached_stamp, text, nullptr, &kept_bytes, kept_trust);
+  if (cached.current && cached.text) return cached.text;
+  if (cached.current && cached.bytes) {
+    auto text = std::make_shared<const std::u16string>(decode_document(*cached.bytes));
+    impl_->keep(slot, {cached.stamp, text, nullptr, cached.trust}, &cached.bytes);
     return text;
   }
 
@@ -408,56 +438,30 @@ DocumentText DocumentStore::load(const platform::NativePath& path, Run* run) {
   const std::uint64_t read_trust = read->stamp.links == 1 ? trust : 0;
   auto text = std::make_shared<const std::u16string>(decode_document(bytes));
   release_large_read_buffer();
-  if (read->complete)
-    impl_->keep(shard, hash, key, read->stamp, text, nullptr, nullptr, read_trust);
+  if (read->complete) impl_->keep(slot, {read->stamp, text, nullptr, read_trust}, nullptr);
   return text;
 }
 
 SearchSource DocumentStore::load_for_search(const platform::NativePath& path, Run& run) {
-  platform::FolderCursor& files = run.files_;
-  const std::optional<platform::FolderId> folder = files.enter_folder_of(path);
-  if (folder != run.folder_) {
-    run.folder_ = folder;
-    run.trust_ = folder ? impl_->folder_trust(files, *folder) : 0;
-  }
-  const std::uint64_t trust = run.trust_;
-  const Impl::KeyView key = path;
-  const std::size_t hash = Impl::hash_of(key);
-  Impl::Shard& shard = impl_->shard_for(hash);
-  SearchSource kept;
-  bool current = false;
-  {
-    std::shared_lock lock(shard.mutex);
-    if (Impl::Entry* entry = shard.find(hash, key)) {
-      kept.text = entry->text;
-      kept.bytes = entry->bytes;
-      kept.stamp = entry->stamp;
-      entry->last_used.store(impl_->tick(), std::memory_order_relaxed);
-      current = trust != 0 && entry->trusted.load(std::memory_order_relaxed) == trust;
-    }
-  }
-  if (kept && !current) {
-    const auto stamp = files.file_stamp(path);
+  const std::uint64_t trust = enter_folder(run, path);
+  const Impl::Address slot = impl_->address_of(path);
+  Impl::Cached cached = impl_->look_up(slot, trust);
+  if (cached.found() && !cached.current) {
+    const std::optional<Stamp> stamp = run.files_.file_stamp(path);
     if (!stamp) return {};
-    current = *stamp == kept.stamp;
-    if (current && trust != 0 && stamp->links == 1) {
-      std::shared_lock lock(shard.mutex);
-      Impl::Entry* entry = shard.find(hash, key);
-      if (entry && entry->bytes == kept.bytes && entry->text == kept.text)
-        entry->trusted.store(trust, std::memory_order_relaxed);
-    }
+    impl_->check(slot, cached, stamp, trust);
   }
-  if (kept && current) return kept;
+  if (cached.current) return {cached.text, cached.bytes, cached.stamp};
 
   auto bytes = std::make_shared<std::string>();
-  const auto read = files.read_file(path, *bytes);
+  const auto read = run.files_.read_file(path, *bytes);
   if (!read) return {};
   SearchSource fresh;
   fresh.stamp = read->stamp;
   fresh.bytes = std::move(bytes);
   if (read->complete && fresh.bytes->size() <= impl_->max_bytes)
-    impl_->keep(shard, hash, key, read->stamp, nullptr, fresh.bytes, nullptr,
-                read->stamp.links == 1 ? trust : 0);
+    impl_->keep(slot, {read->stamp, nullptr, fresh.bytes, read->stamp.links == 1 ? trust : 0},
+                nullptr);
   return fresh;
 }
 

@@ -92,6 +92,8 @@ class DocumentStore {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   DocumentText load(const platform::NativePath& path, Run* run);
+  // Enters the folder of `path` in the run; what a kept entry must carry to be used unasked.
+  std::uint64_t enter_folder(Run& run, const platform::NativePath& path);
 };
 
 }  // namespace lantaro

@@ -9,6 +9,13 @@ constexpr std::size_t npos = std::u16string_view::npos;
 
 bool has_line_break(std::u16string_view s) { return scan::find_line_break(s, 0) != s.size(); }
 
+// A keyword that can lie within a line can be looked for as bytes; one holding a line break
+// never matches, and is left to the decoded text.
+KeywordBytes usable_keyword(std::u16string_view keyword) {
+  if (has_line_break(keyword)) return {};
+  return keyword_bytes(keyword);
+}
+
 // Candidates p only ever grow, so the next line break and the next second keyword at or after
 // a position are looked up again only once the scan has passed the previous answer. That keeps a
 // two-keyword search linear in the text even for a large N.
@@ -84,6 +91,21 @@ void find_hits(std::u16string_view text, const SearchRequest& request, std::vect
       p = scan::find(text, k1, p + 1);
     }
   }
+}
+
+LiteralMatcher::LiteralMatcher(const SearchRequest& request)
+    : request_(request),
+      first_(usable_keyword(request.first_keyword)),
+      second_(request.two_keywords() ? usable_keyword(request.second_keyword) : KeywordBytes{}) {}
+
+BytePrefilter LiteralMatcher::prefilter() const {
+  if (first_.usable()) return {&first_, second_.usable() ? &second_ : nullptr};
+  if (second_.usable()) return {&second_, nullptr};
+  return {};
+}
+
+std::unique_ptr<Matcher> make_matcher(const SearchRequest& request) {
+  return std::make_unique<LiteralMatcher>(request);
 }
 
 }  // namespace lantaro

@@ -1,6 +1,7 @@
 #include "engine/retrieval/search_request.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/common/text.h"
 
@@ -25,19 +26,21 @@ std::optional<std::size_t> parse_count(std::u16string_view text) {
 
 }  // namespace
 
+std::u16string count_text(std::size_t count) {
+  std::u16string text;
+  for (char digit : std::to_string(count)) text += static_cast<char16_t>(digit);
+  return text;
+}
+
 CombinationMode combination_mode_from_text(std::u16string_view text) {
   // A stray blank typed into the editable box should not silently switch the mode.
   return trim_blanks(text) == kWithinRangeModeText ? CombinationMode::WithinRange
                                                    : CombinationMode::ExactGap;
 }
 
-ParsedSearchForm parse_search_form(const SearchForm& form) {
-  ParsedSearchForm parsed;
+Outcome<SearchRequest> parse_search_form(const SearchForm& form) {
   std::u16string_view keywords = trim_spaces(form.keyword_text);
-  if (keywords.empty()) {
-    parsed.refusal = Message::EnterKeyword;
-    return parsed;
-  }
+  if (keywords.empty()) return Message::EnterKeyword;
 
   SearchRequest request;
   std::size_t gap = 0;
@@ -46,10 +49,8 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   if (gap < keywords.size()) {
     const std::u16string_view second = trim_spaces(keywords.substr(gap));
     // A third word would silently become part of the second keyword and find nothing.
-    if (std::find_if(second.begin(), second.end(), is_space) != second.end()) {
-      parsed.refusal = Message::TooManyKeywords;
-      return parsed;
-    }
+    if (std::find_if(second.begin(), second.end(), is_space) != second.end())
+      return Message::TooManyKeywords;
     request.second_keyword = std::u16string(second);
   }
   request.mode = combination_mode_from_text(form.mode_text);
@@ -57,15 +58,11 @@ ParsedSearchForm parse_search_form(const SearchForm& form) {
   auto left = parse_count(form.left_text);
   auto right = parse_count(form.right_text);
   std::optional<std::size_t> n = request.two_keywords() ? parse_count(form.n_text) : std::size_t{0};
-  if (!left || !right || !n) {
-    parsed.refusal = Message::CountOutOfRange;
-    return parsed;
-  }
+  if (!left || !right || !n) return Message::CountOutOfRange;
   request.n = *n;
   request.left = *left;
   request.right = *right;
-  parsed.request = std::move(request);
-  return parsed;
+  return request;
 }
 
 }  // namespace lantaro

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/common/messages.h"
+#include "engine/common/outcome.h"
 
 namespace lantaro {
 
@@ -22,33 +23,35 @@ inline constexpr std::size_t kMaxCount = 100000;
 
 CombinationMode combination_mode_from_text(std::u16string_view text);
 
+// The counts the search bar starts with; a request made in code shows as many characters.
+inline constexpr std::size_t kInitialGap = 2;
+inline constexpr std::size_t kInitialLeft = 20;
+inline constexpr std::size_t kInitialRight = 20;
+// A count as its box shows it.
+std::u16string count_text(std::size_t count);
+
 // The texts of the search bar's boxes as the user left them.
 struct SearchForm {
   std::u16string keyword_text;
   std::u16string mode_text = std::u16string(kExactGapModeText);
-  std::u16string n_text = u"2";
-  std::u16string left_text = u"20";
-  std::u16string right_text = u"20";
+  std::u16string n_text = count_text(kInitialGap);
+  std::u16string left_text = count_text(kInitialLeft);
+  std::u16string right_text = count_text(kInitialRight);
 };
 
 struct SearchRequest {
   std::u16string first_keyword;
   std::u16string second_keyword;  // empty: a single-keyword search
   CombinationMode mode = CombinationMode::ExactGap;
-  std::size_t n = 0;       // only for two keywords
-  std::size_t left = 20;   // characters shown before a hit
-  std::size_t right = 20;  // characters shown after a hit
+  std::size_t n = 0;                  // only for two keywords
+  std::size_t left = kInitialLeft;    // characters shown before a hit
+  std::size_t right = kInitialRight;  // characters shown after a hit
 
   bool two_keywords() const { return !second_keyword.empty(); }
   friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
 };
 
-struct ParsedSearchForm {
-  std::optional<SearchRequest> request;
-  Message refusal = Message::EnterKeyword;  // meaningful only without a request
-};
-
 // The keyword check, then the numbers (the tick checks come first and are the caller's).
-ParsedSearchForm parse_search_form(const SearchForm& form);
+Outcome<SearchRequest> parse_search_form(const SearchForm& form);
 
 }  // namespace lantaro

@@ -1,6 +1,9 @@
 #pragma once
 // The search over the ticked documents: in parallel per document, merged in tree order, so the
-// output is the same as a sequential run.
+// output is the same as a sequential run. Its parts: document_reader.h reads a document,
+// hit_finder.h finds its hits (byte prefilter, then the matcher of matcher.h) and builds their
+// items (item_builder.h), and the items go to the result list or, in document order, to an
+// ItemSink (item_sink.h, ordered_writer.h).
 
 #include <atomic>
 #include <cstddef>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "engine/retrieval/document_store.h"
+#include "engine/retrieval/item_builder.h"
+#include "engine/retrieval/item_sink.h"
 #include "engine/retrieval/matcher.h"
 #include "engine/retrieval/result_list.h"
 #include "engine/retrieval/search_request.h"
@@ -35,24 +40,6 @@ struct SearchResults {
   std::u16string hit_line() const;
 };
 
-// Takes a search's items as they are found, in place of the result list, whose items then stay
-// empty (its documents, hit counts and summary lines are as ever): a command line run in document
-// order prints a million items without ever holding them.
-class ItemSink {
- public:
-  virtual ~ItemSink() = default;
-  // On any worker thread, so it formats in parallel: appends to `out` what one document's items
-  // print as; spans[i] holds the characters of items[i]'s window.
-  virtual void format(const Document& document, std::span<const ResultItem> items,
-                      std::span<const std::u16string_view> spans, std::string& out) const = 0;
-  // On one thread at a time, in the documents' order: what format() produced for a run of them.
-  virtual void write(std::string_view formatted) = 0;
-  // Whether format() reads the items' places in the document's text (start, hit_start). Without
-  // them the search need not count the characters between hits, and the places are only
-  // relative to some point of the document before the item.
-  virtual bool wants_offsets() const { return true; }
-};
-
 struct SearchOptions {
   unsigned threads = 0;  // 0: one per core
   // Called from worker threads with (documents done, documents in all).
@@ -73,10 +60,5 @@ SearchResults search_documents(const std::vector<Document>& documents, const Sea
 // stay in the list for the caller to release, which may be done after the results are shown.
 SearchResults search_documents(std::vector<Document>&& documents, const SearchRequest& request,
                                DocumentStore& store, const SearchOptions& options = {});
-
-// The result item window of a hit: up to `left` characters before and `right` after, never
-// crossing a line break and never cutting a surrogate pair.
-ResultItem make_result_item(std::u16string_view text, std::uint32_t document, Hit hit,
-                            std::size_t left, std::size_t right);
 
 }  // namespace lantaro

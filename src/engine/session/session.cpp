@@ -74,9 +74,9 @@ Outcome<SearchPlan> Session::plan_search(const std::vector<unsigned char>& ticks
                                          const SearchForm& form) const {
   Outcome<std::vector<Document>> documents = ticked(ticks);
   if (!documents) return documents.refusal();
-  ParsedSearchForm parsed = parse_search_form(form);
-  if (!parsed.request) return parsed.refusal;
-  return SearchPlan{std::move(*documents), std::move(*parsed.request)};
+  Outcome<SearchRequest> request = parse_search_form(form);
+  if (!request) return request.refusal();
+  return SearchPlan{std::move(*documents), std::move(*request)};
 }
 
 SearchResults Session::run_search(SearchPlan plan, const SearchOptions& options) {
@@ -246,11 +246,11 @@ std::optional<Passage> Session::line_of(std::size_t item, std::size_t reach) con
   std::size_t begin = hit_start;
   const std::size_t floor = it.hit_start > reach ? it.hit_start - reach : 0;
   while (begin > floor && !scan::is_line_break(text[begin - 1])) --begin;
-  if (begin < text.size() && is_low_surrogate(text[begin]) && begin < it.hit_start) ++begin;
+  begin = pair_safe_start(text, begin, hit_start);
   std::size_t end = hit_end;
   const std::size_t ceiling = std::min(text.size(), hit_end + reach);
   while (end < ceiling && !scan::is_line_break(text[end])) ++end;
-  if (end < text.size() && end > hit_end && is_low_surrogate(text[end])) --end;
+  end = pair_safe_end(text, end, hit_end);
   return Passage{begin, end - begin};
 }
 

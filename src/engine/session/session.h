@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/common/messages.h"
+#include "engine/common/outcome.h"
 #include "engine/common/run_directory.h"
 #include "engine/corpus/library_edit.h"
 #include "engine/corpus/library_tree.h"
@@ -29,26 +30,6 @@
 namespace lantaro {
 
 class Spreadsheet;
-
-// A value, or the message that says why there is none.
-template <class T>
-class Outcome {
- public:
-  Outcome(T value) : value_(std::move(value)) {}   // NOLINT: an outcome is its value when ok
-  Outcome(Message refusal) : refusal_(refusal) {}  // NOLINT: or the refusal
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  // Meaningful only when !ok().
-  Message refusal() const { return refusal_; }
-
- private:
-  std::optional<T> value_;
-  Message refusal_ = Message::ImportFailed;
-};
 
 // A checked search, ready to run (on any thread).
 struct SearchPlan {

@@ -64,8 +64,8 @@ TEST(CodePage, EveryTwoByteGbkCodeRoundTrips) {
 }
 
 TEST(CodePage, LengthOfHighByteRunsMatchesTheDecoding) {
-  // Long runs of lead-range bytes (counted in blocks) broken by bytes that end or shift them:
-  // four-byte digits, a lead byte without its pair, the pairs that decode outside the basic plane.
+  // Long runs of high bytes (counted in blocks) broken by bytes that end or shift them: four-byte
+  // digits, a lead byte without its pair, the pairs that decode outside the basic plane.
   const std::string breaks[] = {"\n", "0", "\x81\x30\x84\x36", "\xFE\x51", "\xFF", "\x7F", "@"};
   unsigned state = 777;
   auto next = [&state](unsigned bound) {
@@ -76,7 +76,10 @@ TEST(CodePage, LengthOfHighByteRunsMatchesTheDecoding) {
     std::string bytes;
     const unsigned pieces = next(8);
     for (unsigned k = 0; k < pieces; ++k) {
-      for (unsigned r = next(70); r > 0; --r) bytes += static_cast<char>(0x81 + next(0x7E));
+      // Mostly lead-range bytes; some runs also hold the second bytes below 0x80 that
+      // traditional characters have, and 0x7F, 0x80, 0xFE and 0xFF.
+      const unsigned low = next(2) ? 0x81 : 0x40;
+      for (unsigned r = next(70); r > 0; --r) bytes += static_cast<char>(low + next(0x100 - low));
       bytes += breaks[next(std::size(breaks))];
     }
     ASSERT_EQ(gbk_decoded_length(bytes), decode_gbk(bytes).size()) << "round " << round;

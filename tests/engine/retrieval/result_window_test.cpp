@@ -1,6 +1,7 @@
 // The text around a hit: result item windows, the context passage and the summary lines.
 #include <gtest/gtest.h>
 
+#include "engine/common/text.h"
 #include "engine/retrieval/context_passage.h"
 #include "engine/retrieval/searcher.h"
 
@@ -50,6 +51,23 @@ TEST(ResultItemWindow, NeverCutsASurrogatePairInHalf) {
   EXPECT_EQ(span(text, item), u"学");
   EXPECT_EQ(span(text, make_result_item(text, 0, {3, 1}, 2, 2)), u"\U00020000学\U00020000");
   EXPECT_EQ(span(text, make_result_item(text, 0, {3, 1}, 3, 3)), u"a\U00020000学\U00020000b");
+}
+
+TEST(ResultItemWindow, ALoneLowSurrogateIsNoHalfOfAPair) {
+  // Only a low surrogate right after a high one completes a pair; a lone one (text built in
+  // memory, not decoded) is a character of its own at either end of every kind of window.
+  const std::u16string before = u"\xDC00\xDC00学";
+  const std::u16string after = u"学\xDC00\xDC00";
+  EXPECT_EQ(pair_safe_start(before, 1, 2), 1u);
+  EXPECT_EQ(pair_safe_end(after, 2, 1), 2u);
+  EXPECT_EQ(span(before, make_result_item(before, 0, {2, 1}, 1, 0)), u"\xDC00学");
+  EXPECT_EQ(span(after, make_result_item(after, 0, {0, 1}, 0, 1)), u"学\xDC00");
+  const Passage p = context_passage(after, {0, 1}, 0, 1);
+  EXPECT_EQ(after.substr(p.start, p.length), u"学\xDC00");
+  // A real pair is still never cut.
+  const std::u16string pair = u"学\U00020000";
+  EXPECT_EQ(pair_safe_end(pair, 2, 1), 1u);
+  EXPECT_EQ(pair_safe_start(u"\U00020000学", 1, 2), 2u);
 }
 
 TEST(ResultList, ItemTextEndsWithTheCitationSuffix) {

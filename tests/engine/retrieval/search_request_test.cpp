@@ -13,19 +13,19 @@ SearchForm form(std::u16string keywords) {
 
 TEST(KeywordText, EmptyOrOnlySpacesAsksForAKeyword) {
   for (std::u16string text : {u"", u" ", u"\u3000 \u3000"}) {
-    ParsedSearchForm parsed = parse_search_form(form(text));
-    EXPECT_FALSE(parsed.request);
-    EXPECT_EQ(parsed.refusal, Message::EnterKeyword);
+    Outcome<SearchRequest> parsed = parse_search_form(form(text));
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.refusal(), Message::EnterKeyword);
   }
 }
 
 TEST(KeywordText, SplitsAtTheFirstRunOfSpacesAndTrimsBothEnds) {
-  auto one = parse_search_form(form(u"\u3000 学而 ")).request;
+  auto one = parse_search_form(form(u"\u3000 学而 "));
   ASSERT_TRUE(one);
   EXPECT_EQ(one->first_keyword, u"学而");
   EXPECT_FALSE(one->two_keywords());
 
-  auto two = parse_search_form(form(u" 子曰 \u3000 学而\u3000")).request;
+  auto two = parse_search_form(form(u" 子曰 \u3000 学而\u3000"));
   ASSERT_TRUE(two);
   EXPECT_EQ(two->first_keyword, u"子曰");
   EXPECT_EQ(two->second_keyword, u"学而");
@@ -35,16 +35,16 @@ TEST(KeywordText, AThirdWordIsRefusedBeforeTheNumbers) {
   for (std::u16string text : {u"a  b c", u"白日 依\u3000山 ", u"a b c d"}) {
     SearchForm f = form(text);
     f.left_text = u"abc";
-    ParsedSearchForm parsed = parse_search_form(f);
-    EXPECT_FALSE(parsed.request);
-    EXPECT_EQ(parsed.refusal, Message::TooManyKeywords);
+    Outcome<SearchRequest> parsed = parse_search_form(f);
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(parsed.refusal(), Message::TooManyKeywords);
   }
 }
 
 TEST(KeywordText, KeywordIsCheckedBeforeTheNumbers) {
   SearchForm f = form(u"  ");
   f.left_text = u"abc";
-  EXPECT_EQ(parse_search_form(f).refusal, Message::EnterKeyword);
+  EXPECT_EQ(parse_search_form(f).refusal(), Message::EnterKeyword);
 }
 
 TEST(CombinationMode, OnlyTheSecondItemMeansWithinRange) {
@@ -56,8 +56,8 @@ TEST(CombinationMode, OnlyTheSecondItemMeansWithinRange) {
 
   SearchForm f = form(u"a b");
   f.mode_text = u"第二词在字符数范围";
-  EXPECT_EQ(parse_search_form(f).request->mode, CombinationMode::WithinRange);
-  EXPECT_EQ(parse_search_form(form(u"a b")).request->mode, CombinationMode::ExactGap);
+  EXPECT_EQ(parse_search_form(f)->mode, CombinationMode::WithinRange);
+  EXPECT_EQ(parse_search_form(form(u"a b"))->mode, CombinationMode::ExactGap);
 }
 
 TEST(Numbers, AcceptWholeNumbersFromZeroToOneHundredThousand) {
@@ -65,7 +65,7 @@ TEST(Numbers, AcceptWholeNumbersFromZeroToOneHundredThousand) {
   f.n_text = u" 0 ";
   f.left_text = u"100000";
   f.right_text = u"007";
-  auto request = parse_search_form(f).request;
+  auto request = parse_search_form(f);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->n, 0u);
   EXPECT_EQ(request->left, 100000u);
@@ -78,9 +78,9 @@ TEST(Numbers, RefuseAnythingElseInAnyOfTheThreeBoxes) {
     for (int box = 0; box < 3; ++box) {
       SearchForm f = form(u"a b");
       (box == 0 ? f.n_text : box == 1 ? f.left_text : f.right_text) = bad;
-      ParsedSearchForm parsed = parse_search_form(f);
-      EXPECT_FALSE(parsed.request) << "box " << box;
-      EXPECT_EQ(parsed.refusal, Message::CountOutOfRange);
+      Outcome<SearchRequest> parsed = parse_search_form(f);
+      EXPECT_FALSE(parsed.ok()) << "box " << box;
+      EXPECT_EQ(parsed.refusal(), Message::CountOutOfRange);
     }
   }
 }
@@ -88,12 +88,12 @@ TEST(Numbers, RefuseAnythingElseInAnyOfTheThreeBoxes) {
 TEST(Numbers, CharacterCountPlaysNoPartInASingleKeywordSearch) {
   SearchForm f = form(u"学而");
   f.n_text = u"很多";
-  auto request = parse_search_form(f).request;
+  auto request = parse_search_form(f);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->n, 0u);
 
   f.left_text = u"很多";  // the display counts always count
-  EXPECT_EQ(parse_search_form(f).refusal, Message::CountOutOfRange);
+  EXPECT_EQ(parse_search_form(f).refusal(), Message::CountOutOfRange);
 }
 
 }  // namespace

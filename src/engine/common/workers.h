@@ -1,8 +1,10 @@
 #pragma once
-// Runs one piece of work on several threads at once, for the search and the sentence extraction
-// alike. The workers share their work among themselves (a counter of the next piece, say); the pool
-// only starts them, waits for all of them and hands the first failure to the caller.
+// Runs one piece of work on several threads at once: the search, the sentence extraction and the
+// library scan. The workers share their work among themselves (a counter of the next piece, say);
+// the pool only starts them, waits for all of them and hands the first failure to the caller.
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -10,6 +12,13 @@
 #include <vector>
 
 namespace lantaro {
+
+// How many workers to run for `items` pieces of work: `requested`, or one per core when 0, and
+// never more than there are pieces (at least one).
+inline unsigned worker_count(unsigned requested, std::size_t items) {
+  const unsigned wanted = requested ? requested : std::thread::hardware_concurrency();
+  return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, std::max<std::size_t>(items, 1)));
+}
 
 // Runs work(0) .. work(workers - 1) at once and returns when all have returned. Without `meanwhile`
 // the calling thread is worker 0; with it, every worker gets a thread of its own and the calling

@@ -1,0 +1,46 @@
+#pragma once
+// The hits of one document and their items: the matcher's byte prefilter on the undecoded bytes,
+// then the matcher on what must be decoded, then the items' windows. One finder per worker: it
+// keeps its buffers from one document to the next.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/common/codepage.h"
+#include "engine/retrieval/item_builder.h"
+#include "engine/retrieval/matcher.h"
+
+namespace lantaro {
+
+// A document's text decoded from its bytes, into `out`.
+void decode_body(const DocumentBody& body, std::u16string& out);
+
+class HitFinder {
+ public:
+  // `offsets`: whether the items need their places in the document's text; without, the places
+  // are relative to some point before each item and the characters between hits go uncounted.
+  HitFinder(const Matcher& matcher, ItemReach reach, bool offsets)
+      : matcher_(matcher), prefilter_(matcher.prefilter()), reach_(reach), offsets_(offsets) {}
+
+  // Whether the bytes can hold a hit, as far as the prefilter tells.
+  bool may_hit(const DocumentBody& body) const;
+  // Appends the items of a document given as bytes, each with its span kept in `found`.
+  void find_in_bytes(const DocumentBody& body, FoundItems& found);
+  // The same for a decoded text.
+  void find_in_text(std::u16string_view text, FoundItems& found);
+  // Gives back a buffer grown by a very large document rather than keep it for the search.
+  void trim();
+
+ private:
+  void find_in_lines(const DocumentBody& body, FoundItems& found);
+
+  const Matcher& matcher_;
+  BytePrefilter prefilter_;
+  ItemReach reach_;
+  bool offsets_;
+  std::u16string line_;    // the decoded line (or document) being searched
+  std::vector<Hit> hits_;  // reused for every document
+};
+
+}  // namespace lantaro
