@@ -46,10 +46,10 @@ enum class Message {
   MinimumOutOfRange,          // 最低频次必须是正整数！
   NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
   TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
-  NothingCounted,   // 当前没有统计结果可导出！
-  AnalysisRunning,  // 正在统计，请稍候……
-  AnalysisStopped,  // 统计已停止。
-  PlotSaved,        // 图片保存成功！
+  NothingCounted,        // 当前没有统计结果可导出！
+  AnalysisRunning,       // 正在统计，请稍候……
+  AnalysisStopped,       // 统计已停止。
+  PlotSaved,             // 图片保存成功！
   KeepWorkbookQuestion,  // 是否将结果另存为Excel文件？
 };
 
