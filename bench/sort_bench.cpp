@@ -5,7 +5,8 @@
 //
 //   sort_bench --corpus DIR [--keyword K] [--items N] [--repeat R]
 //
-// Prints "sort N items by ORDER: S s" per order (the best of R runs).
+// Prints "sort N items by ORDER context, COLLATION: S s" per order and collation (the best of R
+// runs), and how long building each collation's table took.
 
 #include <algorithm>
 #include <chrono>
@@ -99,17 +100,32 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (ResultOrder order : {ResultOrder::Left, ResultOrder::Right}) {
-    double best = 1e9;
-    std::vector<std::uint32_t> positions;
-    for (int k = 0; k < repeat; ++k) {
-      const auto t0 = std::chrono::steady_clock::now();
-      positions = result_order(list, order);
-      const auto t1 = std::chrono::steady_clock::now();
-      best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+  const struct {
+    Collation collation;
+    const char* name;
+  } collations[] = {{Collation::CodePoint, "code point"},
+                    {Collation::Pinyin, "pinyin"},
+                    {Collation::Strokes, "strokes"}};
+  for (const auto& c : collations) {
+    // The first use of a collation builds its table of Han ranks: timed apart from the sorts.
+    const auto built0 = std::chrono::steady_clock::now();
+    const CollationRanks ranks(c.collation);
+    const double built =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - built0).count();
+    if (c.collation != Collation::CodePoint)
+      std::printf("%s table built once: %.3f s\n", c.name, built);
+    for (ResultOrder order : {ResultOrder::Left, ResultOrder::Right}) {
+      double best = 1e9;
+      std::vector<std::uint32_t> positions;
+      for (int k = 0; k < repeat; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        positions = result_order(list, order, c.collation);
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+      }
+      std::printf("sort %s items by %s context, %s: %.3f s\n", with_thousands(list.size()).c_str(),
+                  order == ResultOrder::Left ? "left" : "right", c.name, best);
     }
-    std::printf("sort %s items by %s context: %.3f s\n", with_thousands(list.size()).c_str(),
-                order == ResultOrder::Left ? "left" : "right", best);
   }
   return 0;
 }

@@ -31,13 +31,14 @@ const std::vector<CommandEntry>& commands() {
       {"mkdir", lantaro::run_mkdir_command, "mkdir NAME [--in DIR]"},
       {"search", lantaro::run_search_command,
        "search --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] "
-       "[--sort document|left|right] [--json] [PATH...]"},
+       "[--sort document|left|right [--collate codepoint|pinyin|strokes]] [--json] [PATH...]"},
       {"extract", lantaro::run_extract_command,
        "extract --mode dialogue|narrative|all [--threads N] [--json] [--keyword TEXT "
        "[--search-mode TEXT] [--n N] [--left L] [--right R]] [PATH...]"},
       {"export", lantaro::run_export_command,
        "export --txt FILE | --xlsx FILE [--extract MODE [--threads N]] [--keyword TEXT "
-       "[--mode TEXT] [--n N] [--left L] [--right R]] [--sort document|left|right] [PATH...]"},
+       "[--mode TEXT] [--n N] [--left L] [--right R]] [--sort document|left|right "
+       "[--collate codepoint|pinyin|strokes]] [PATH...]"},
       {"freq", lantaro::run_freq_command, "freq [--length N] [--min F] [--json] [PATH...]"},
       {"collocates", lantaro::run_collocates_command,
        "collocates --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [--length N] "

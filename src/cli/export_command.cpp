@@ -19,7 +19,7 @@ namespace {
 CommandLineSyntax export_syntax(const SearchOptionParser& search_options) {
   CommandLineSyntax syntax;
   search_options.add_to(syntax);
-  syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort"});
+  syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"});
   return syntax;
 }
 
@@ -29,6 +29,7 @@ struct ExportRequest {
   std::optional<ExtractionMode> mode;
   ExtractionOptions extraction;
   ResultOrder order = ResultOrder::Document;
+  Collation collation = Collation::CodePoint;
 };
 
 // The options checked in their order; none, with the message on err and exit_code 2, when one is
@@ -63,6 +64,9 @@ std::optional<ExportRequest> export_request(const CommandLine& line,
   if (!order) return std::nullopt;
   request.order = *order;
   if (request.mode && line.option("--sort")) return fail("选项 --sort 不能与 --extract 一起使用");
+  const std::optional<Collation> collation = cli_collation(line, context);
+  if (!collation) return std::nullopt;
+  request.collation = *collation;
   if (request.mode && !SearchOptionParser::searching(line)) {
     if (auto misplaced = search_options.without_keyword(line)) return fail(*misplaced);
   }
@@ -112,7 +116,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       if (!source) return refuse(context, source.refusal());
       session.show_sentences(session.extract(*source, *mode, request->extraction).list);
     } else {
-      session.sort_shown(request->order);
+      session.sort_shown(request->order, request->collation);
     }
   } else {
     std::optional<ResultList> source =

@@ -4,10 +4,10 @@
 //
 //   export --txt FILE | --xlsx FILE [--extract dialogue|narrative|all [--threads N]]
 //          [--keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R]]
-//          [--sort document|left|right] [PATH...]
+//          [--sort document|left|right [--collate codepoint|pinyin|strokes]] [PATH...]
 //
-// --sort orders the result items as `search --sort` does (not with --extract: sentences keep
-// document order).
+// --sort and --collate order the result items as `search` does (not with --extract: sentences
+// keep document order).
 // Without --extract the PATHs are searched and the result items exported. With --extract the
 // sentences are extracted first: from the documents the search hit when --keyword is given,
 // otherwise from the PATHs themselves. FILE is replaced only once the new file is complete;

@@ -8,12 +8,14 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   const SearchOptionParser search_options;
   CommandLineSyntax syntax;
   search_options.add_to(syntax);
-  syntax.options.insert("--sort");
+  syntax.options.insert({"--sort", "--collate"});
   syntax.flags.insert("--json");
   ParsedCommandLine parsed = parse_command_line(args, syntax);
   if (!parsed) return bad_arguments(context, parsed.refusal());
   const std::optional<ResultOrder> order = cli_result_order(*parsed, context);
   if (!order) return 2;
+  const std::optional<Collation> collation = cli_collation(*parsed, context);
+  if (!collation) return 2;
   const bool json = parsed->has_flag("--json");
   int exit_code = 0;
   Session session(context.run_directory);
@@ -28,7 +30,7 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   if (!results) return exit_code;
   items.begin();
   if (!streamed) {
-    session.sort_shown(*order);
+    session.sort_shown(*order, *collation);
     print_search_items(out, session.shown(), json);
   }
   print_search_tail(out, *results, json);

@@ -83,6 +83,8 @@ const SearchResults* run_cli_search(const CliSearch& search, Session& session, C
   Outcome<const SearchResults*> results = session.search(*ticks, search.form, options);
   if (!results) {
     exit_code = refuse(context, results.refusal_text());
+    // The numbers come from options here, not from boxes: a bad one is a bad argument.
+    if (results.refusal() == Message::CountOutOfRange) exit_code = 2;
     return nullptr;
   }
   exit_code = 0;
@@ -118,6 +120,23 @@ std::optional<ResultOrder> cli_result_order(const CommandLine& line, CliContext&
   std::optional<ResultOrder> order = result_order_from_name(*name);
   if (!order) context.err << "选项 --sort 的取值须为 document、left 或 right\n";
   return order;
+}
+
+std::optional<Collation> cli_collation(const CommandLine& line, CliContext& context) {
+  const std::optional<std::string> name = line.option("--collate");
+  if (!name) return Collation::CodePoint;
+  std::optional<Collation> collation = collation_from_name(*name);
+  if (!collation) {
+    context.err << "选项 --collate 的取值须为 codepoint、pinyin 或 strokes\n";
+    return std::nullopt;
+  }
+  const std::optional<std::string> sort = line.option("--sort");
+  if (!sort || *sort == "document") {
+    // Document order compares no characters: the option would silently do nothing.
+    context.err << "选项 --collate 须与 --sort left 或 --sort right 一起使用\n";
+    return std::nullopt;
+  }
+  return collation;
 }
 
 }  // namespace lantaro

@@ -56,7 +56,8 @@ struct CliSearch {
 };
 
 // The whole search through the session, whose last search it becomes. A refusal is on
-// context.err (exit_code 1, or 2 for an unknown PATH) and gives null. Documents that could not be
+// context.err (exit_code 1, or 2 for an unknown PATH or a count of --n, --left or --right that is
+// not a whole number from 0 to 100000) and gives null. Documents that could not be
 // read are named on context.err (the results are still returned; exit_code is then 1, otherwise
 // 0). With a sink the items go there as they are found and the results hold none.
 const SearchResults* run_cli_search(const CliSearch& search, Session& session, CliContext& context,
@@ -79,5 +80,9 @@ std::optional<ResultList> read_cli_documents(const std::vector<std::string>& pat
 // The --sort option's order (document order when it is absent); empty, with the message on err,
 // when its value is none of the three.
 std::optional<ResultOrder> cli_result_order(const CommandLine& line, CliContext& context);
+
+// The --collate option's collation (code points when it is absent); empty, with the message on
+// err, when its value is none of the three or --sort does not sort by a context.
+std::optional<Collation> cli_collation(const CommandLine& line, CliContext& context);
 
 }  // namespace lantaro

@@ -6,7 +6,9 @@
 #include "gui/extraction/extraction_controller.h"
 #include "gui/info/info_controller.h"
 #include "gui/retrieval/retrieval_controller.h"
+#include "gui/ui/text_zoom.h"
 #include "gui/ui/window_builder.h"
+#include "gui/ui/window_controls.h"
 
 namespace lantaro {
 namespace {
@@ -32,6 +34,7 @@ MainWindow::MainWindow(RunDirectory run)
   export_ = adopt(new ExportController(window_, ui_, *retrieval_), window_);
   info_ = adopt(new InfoController(window_, ui_, run_), window_);
   analysis_ = adopt(new AnalysisController(window_, ui_, session_, *retrieval_), window_);
+  new ui::TextZoom(window_, {ui_.resultList, ui_.fullText, ui_.bottomPanel});
 }
 
 MainWindow::~MainWindow() { delete window_; }

@@ -142,9 +142,16 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // Makes a console show the program's UTF-8 output as such (a Windows console otherwise reads it in
-// its own code page), and has standard output and error write line ends as the program writes
-// them, so redirected output is the same bytes on every platform. Nothing to do elsewhere.
+// its own code page, and byte by byte), and has standard output and error write line ends as the
+// program writes them, so redirected output is the same bytes on every platform. On Windows,
+// std::cout and std::cerr write to a console window as UTF-16 text from then on, whole characters
+// at a time. Nothing to do elsewhere.
 void use_utf8_console();
+
+// Gives a top-level window (its native handle) a fixed frame that keeps its maximize button: the
+// user cannot drag its edges, yet maximizing still fills the screen. Windows only; X11 window
+// managers maximize only windows the user may resize, so elsewhere nothing is done.
+void keep_frame_fixed(std::uintptr_t native_window);
 
 // Full path of the running executable, UTF-8; empty when the system cannot tell.
 std::string executable_path();

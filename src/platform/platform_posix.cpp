@@ -281,6 +281,8 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 
 void use_utf8_console() {}
 
+void keep_frame_fixed(std::uintptr_t /*native_window*/) {}
+
 void release_free_memory() {
 #if defined(__GLIBC__)
   // glibc keeps freed memory of every thread's arena resident; trimming returns whole free pages.

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -204,11 +208,105 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return out;
 }
 
+namespace {
+
+// Text for a console window, written through WriteConsoleW. Through the C runtime a console gets
+// the UTF-8 bytes of a character in separate writes and decodes each byte alone, so Chinese
+// turns into replacement marks. Gathers whole characters and writes them as UTF-16 when full,
+// flushed or, for an unbuffered stream such as std::cerr, after each output operation.
+class ConsoleBuffer final : public std::streambuf {
+ public:
+  ConsoleBuffer(std::ostream& stream, HANDLE console)
+      : stream_(stream), console_(console), replaced_(stream.rdbuf(this)) {
+    setp(bytes_, bytes_ + sizeof bytes_);
+  }
+  ~ConsoleBuffer() override {
+    sync();
+    stream_.rdbuf(replaced_);
+  }
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    write_complete();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override {
+    write_complete();
+    return 0;
+  }
+
+ private:
+  // Writes the buffer up to its last whole UTF-8 sequence; the bytes of a character cut off by
+  // the buffer's end wait for the rest of it.
+  void write_complete() {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    std::size_t whole = size;
+    std::size_t back = 0;
+    while (back < 3 && back < size &&
+           (static_cast<unsigned char>(bytes_[size - 1 - back]) & 0xC0) == 0x80)
+      ++back;
+    if (back < size) {
+      const auto lead = static_cast<unsigned char>(bytes_[size - 1 - back]);
+      const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (needed > back + 1) whole = size - 1 - back;
+    }
+    if (whole > 0) {
+      const int n = MultiByteToWideChar(CP_UTF8, 0, bytes_, static_cast<int>(whole), nullptr, 0);
+      wide_.resize(static_cast<std::size_t>(n));
+      MultiByteToWideChar(CP_UTF8, 0, bytes_, static_cast<int>(whole), wide_.data(), n);
+      for (DWORD done = 0, written = 0; done < wide_.size(); done += written)
+        if (!WriteConsoleW(console_, wide_.data() + done, static_cast<DWORD>(wide_.size() - done),
+                           &written, nullptr) ||
+            written == 0)
+          break;  // a console that refuses text cannot be helped here
+    }
+    std::memmove(bytes_, bytes_ + whole, size - whole);
+    setp(bytes_, bytes_ + sizeof bytes_);
+    pbump(static_cast<int>(size - whole));
+  }
+
+  std::ostream& stream_;
+  HANDLE console_;
+  std::streambuf* replaced_;
+  char bytes_[1 << 14];
+  std::wstring wide_;
+};
+
+// The console behind a standard handle; null when the handle is a file, a pipe or nothing.
+HANDLE console_of(DWORD standard_handle) {
+  HANDLE handle = GetStdHandle(standard_handle);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+    return nullptr;
+  return handle;
+}
+
+}  // namespace
+
 void use_utf8_console() {
   SetConsoleOutputCP(CP_UTF8);
   // The C runtime would turn each "\n" into "\r\n" in text mode.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // Redirected output keeps the bytes above; a console window gets whole characters. Constructed
+  // after the standard streams, so destroyed (and flushed) before them at exit.
+  if (HANDLE console = console_of(STD_OUTPUT_HANDLE)) static ConsoleBuffer out(std::cout, console);
+  if (HANDLE console = console_of(STD_ERROR_HANDLE)) static ConsoleBuffer err(std::cerr, console);
+}
+
+void keep_frame_fixed(std::uintptr_t native_window) {
+  auto* window = reinterpret_cast<HWND>(native_window);
+  if (!window) return;
+  // A thick frame is what makes the edges draggable; the maximize box works without it.
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, (style & ~LONG_PTR{WS_THICKFRAME}) | WS_MAXIMIZEBOX);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 std::string executable_path() {

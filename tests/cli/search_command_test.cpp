@@ -115,12 +115,18 @@ TEST_F(SearchCommandTest, ChecksComeInOrderWithTheirMessages) {
   EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");
   EXPECT_EQ(run({"--left", "x"}), 1);  // no --keyword at all is an empty keyword
   EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");
-  // Then the numbers; N counts only for two keywords.
-  EXPECT_EQ(run({"--keyword", "学 时", "--n", "100001"}), 1);
+  // A third word is refused before the numbers.
+  EXPECT_EQ(run({"--keyword", "白日 依 山", "--left", "x"}), 1);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::TooManyKeywords)) + "\n");
+  EXPECT_EQ(out_.str(), "");
+  // Then the numbers, parameters like any other; N counts only for two keywords.
+  EXPECT_EQ(run({"--keyword", "学 时", "--n", "100001"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::CountOutOfRange)) + "\n");
   EXPECT_EQ(run({"--keyword", "学", "--n", "100001"}), 0);
-  EXPECT_EQ(run({"--keyword", "学", "--right", "-1"}), 1);
+  EXPECT_EQ(run({"--keyword", "学", "--right", "-1"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::CountOutOfRange)) + "\n");
+  EXPECT_EQ(run({"--keyword", "学", "--left", "abc"}), 2);
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(SearchCommandTest, AnEmptyLibraryHasNothingToSearch) {
@@ -162,6 +168,17 @@ TEST_F(SearchCommandTest, SortOptionOrdersTheItems) {
             "之，不亦说  （出处：论语)\n来，不亦乐  （出处：论语)");
   EXPECT_EQ(run({"--keyword", "不亦", "--sort", "middle"}), 2);
   EXPECT_NE(err_.str().find("--sort"), std::string::npos);
+  // 乐 (le, 5 strokes) before 说 (shuo, 9 strokes) in pinyin order too.
+  EXPECT_EQ(run({"--keyword", "不亦", "--left", "2", "--right", "1", "--sort", "right", "--collate",
+                 "pinyin"}),
+            0);
+  EXPECT_EQ(out_.str().substr(0, out_.str().find("\n\n")),
+            "来，不亦乐  （出处：论语)\n之，不亦说  （出处：论语)");
+  // A collation needs a sort by context, and one of the three names.
+  EXPECT_EQ(run({"--keyword", "不亦", "--collate", "strokes"}), 2);
+  EXPECT_NE(err_.str().find("--collate"), std::string::npos);
+  EXPECT_EQ(run({"--keyword", "不亦", "--sort", "left", "--collate", "拼音"}), 2);
+  EXPECT_EQ(out_.str(), "");
 }
 
 // A library unpacked from a zip made on Chinese Windows: names in GBK bytes on disk.

@@ -16,6 +16,7 @@ std::string_view message_text(Message message) {
     case Message::NothingTicked: return "搜索前请先选择语料文献！";
     case Message::NoDocumentTicked: return "请在文献列表中选择要搜索的语料文件！";
     case Message::EnterKeyword: return "请输入检索关键词！";
+    case Message::TooManyKeywords: return "最多支持两个关键词，请用一个空格分隔。";
     case Message::CountOutOfRange: return "字数必须是0到100000之间的整数！";
     case Message::LastPositionReached: return "当前已到最末位置";
     case Message::NoDocumentDisplayed: return "请先在文献列表中双击要显示的文献！";
@@ -41,6 +42,7 @@ std::string_view message_text(Message message) {
     case Message::AnalysisRunning: return "正在统计，请稍候……";
     case Message::AnalysisStopped: return "统计已停止。";
     case Message::PlotSaved: return "图片保存成功！";
+    case Message::KeepWorkbookQuestion: return "是否将结果另存为Excel文件？";
     case Message::PatternInvalid: return "正则表达式有误";
     case Message::PatternMatchesEmpty:
       return "正则表达式可以匹配空字符串（如 a* 或 "
@@ -88,6 +90,14 @@ std::string dispersion_summary(std::size_t documents, unsigned long long hits) {
 
 std::string narrowed_results_status(std::string_view what, std::size_t items) {
   return "含“" + std::string(what) + "”的检索结果共" + std::to_string(items) + "条";
+}
+
+std::string cannot_open_message(std::string_view page_utf8) {
+  return "无法打开“" + std::string(page_utf8) + "”：系统中没有能打开它的程序。";
+}
+
+std::string saved_file_detail(std::string_view path_utf8) {
+  return "文件位置：" + std::string(path_utf8);
 }
 
 std::string unreadable_documents_message(const std::vector<std::string>& names) {

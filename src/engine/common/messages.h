@@ -24,6 +24,7 @@ enum class Message {
   NothingTicked,        // 搜索前请先选择语料文献！
   NoDocumentTicked,     // 请在文献列表中选择要搜索的语料文件！
   EnterKeyword,         // 请输入检索关键词！
+  TooManyKeywords,      // 最多支持两个关键词，请用一个空格分隔。
   CountOutOfRange,      // 字数必须是0到100000之间的整数！
   LastPositionReached,  // 当前已到最末位置
   NoDocumentDisplayed,  // 请先在文献列表中双击要显示的文献！
@@ -45,10 +46,11 @@ enum class Message {
   MinimumOutOfRange,          // 最低频次必须是正整数！
   NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
   TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
-  NothingCounted,   // 当前没有统计结果可导出！
-  AnalysisRunning,  // 正在统计，请稍候……
-  AnalysisStopped,  // 统计已停止。
-  PlotSaved,        // 图片保存成功！
+  NothingCounted,        // 当前没有统计结果可导出！
+  AnalysisRunning,       // 正在统计，请稍候……
+  AnalysisStopped,       // 统计已停止。
+  PlotSaved,             // 图片保存成功！
+  KeepWorkbookQuestion,  // 是否将结果另存为Excel文件？
   // Patterns and folding.
   PatternInvalid,       // 正则表达式有误 (pattern_error_message gives the whole text)
   PatternMatchesEmpty,  // 正则表达式可以匹配空字符串……
@@ -92,6 +94,10 @@ std::string cluster_summary(unsigned long long hits, unsigned long long counted,
 std::string dispersion_summary(std::size_t documents, unsigned long long hits);
 // The status line of the result list narrowed to the items with `what` (UTF-8).
 std::string narrowed_results_status(std::string_view what, std::size_t items);
+// When the desktop has nothing that opens a page or file the user asked to see.
+std::string cannot_open_message(std::string_view page_utf8);
+// Under "保存成功！": where the file went, as the system writes the path.
+std::string saved_file_detail(std::string_view path_utf8);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // When the full-text view cannot open a document (no search involved).

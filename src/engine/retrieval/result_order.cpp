@@ -11,24 +11,24 @@ namespace {
 // Reads a context one code point at a time, forwards from its start or backwards from its end.
 class CodePoints {
  public:
-  CodePoints(std::u16string_view text, bool backwards)
-      : text_(text), backwards_(backwards), at_(backwards ? text.size() : 0) {}
+  CodePoints(std::u16string_view text, bool backwards, const CollationRanks& ranks)
+      : text_(text), backwards_(backwards), ranks_(ranks), at_(backwards ? text.size() : 0) {}
 
-  // 0 once the context is used up; otherwise the code point plus one, so an ended context
+  // 0 once the context is used up; otherwise the character's rank plus one, so an ended context
   // compares below every character.
   std::uint32_t next() {
     if (backwards_) {
       if (at_ == 0) return 0;
       char16_t c = text_[--at_];
       if (is_low_surrogate(c) && at_ > 0 && is_high_surrogate(text_[at_ - 1]))
-        return combine(text_[--at_], c) + 1;
-      return c + 1u;
+        return ranks_(combine(text_[--at_], c)) + 1;
+      return ranks_(c) + 1;
     }
     if (at_ == text_.size()) return 0;
     char16_t c = text_[at_++];
     if (is_high_surrogate(c) && at_ < text_.size() && is_low_surrogate(text_[at_]))
-      return combine(c, text_[at_++]) + 1;
-    return c + 1u;
+      return ranks_(combine(c, text_[at_++])) + 1;
+    return ranks_(c) + 1;
   }
 
  private:
@@ -39,16 +39,19 @@ class CodePoints {
 
   std::u16string_view text_;
   bool backwards_;
+  const CollationRanks& ranks_;
   std::size_t at_;
 };
 
-constexpr int kKeyPoints = 3;  // code points in one key, 21 bits each
+constexpr int kKeyPoints = 3;  // characters in one key, 21 bits each
 constexpr std::uint64_t kLastPointMask = (1u << 21) - 1;
+static_assert(kRankLimit <= kLastPointMask, "a rank plus one must fit in 21 bits");
 
-// Code points `skip` to `skip + 3` of a context packed into one number, the first highest: keys
-// compare as the texts do, an ended context as zeros.
-std::uint64_t key_at(std::u16string_view context, bool backwards, std::size_t skip) {
-  CodePoints points(context, backwards);
+// The ranks of characters `skip` to `skip + 3` of a context packed into one number, the first
+// highest: keys compare as the texts do, an ended context as zeros.
+std::uint64_t key_at(std::u16string_view context, bool backwards, std::size_t skip,
+                     const CollationRanks& ranks) {
+  CodePoints points(context, backwards, ranks);
   for (std::size_t k = 0; k < skip; ++k)
     if (points.next() == 0) return 0;
   std::uint64_t key = 0;
@@ -74,12 +77,14 @@ std::optional<ResultOrder> result_order_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder order) {
+std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder order,
+                                        Collation collation) {
   std::vector<std::uint32_t> positions(list.size());
   std::iota(positions.begin(), positions.end(), 0u);
   if (order == ResultOrder::Document || list.kind != ResultKind::Search) return positions;
 
   const bool backwards = order == ResultOrder::Left;
+  const CollationRanks ranks(collation);
   auto context = [&](std::uint32_t i) {
     return backwards ? list.left_context(i) : list.right_context(i);
   };
@@ -87,7 +92,8 @@ std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder orde
   // by the next three, until contexts differ or end. Most items are settled by the first key,
   // and sorting plain numbers is what a million items can afford.
   std::vector<Keyed> keyed(list.size());
-  for (std::uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {key_at(context(i), backwards, 0), i};
+  for (std::uint32_t i = 0; i < keyed.size(); ++i)
+    keyed[i] = {key_at(context(i), backwards, 0, ranks), i};
   struct Run {
     std::size_t begin, end, depth;
   };
@@ -108,7 +114,7 @@ std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder orde
     const Run run = ties.back();
     ties.pop_back();
     for (std::size_t k = run.begin; k < run.end; ++k)
-      keyed[k].key = key_at(context(keyed[k].index), backwards, run.depth * kKeyPoints);
+      keyed[k].key = key_at(context(keyed[k].index), backwards, run.depth * kKeyPoints, ranks);
     sort_run(run.begin, run.end, run.depth);
   }
   for (std::size_t k = 0; k < keyed.size(); ++k) positions[k] = keyed[k].index;

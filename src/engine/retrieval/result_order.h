@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/retrieval/collation.h"
 #include "engine/retrieval/result_list.h"
 
 namespace lantaro {
@@ -21,11 +22,12 @@ enum class ResultOrder {
 // "document", "left", "right" (the lantaro-cli spelling).
 std::optional<ResultOrder> result_order_from_name(std::string_view name);
 
-// A permutation of item indexes: position r shows item order[r]. Characters compare by code
-// point (a surrogate pair as the one character it is), a context that ends first sorts first,
-// ties keep index order. `list` is taken to be in document order; sentences (no hit) have only
-// that order.
-std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder order);
+// A permutation of item indexes: position r shows item order[r]. Characters compare by their
+// rank under `collation` (a surrogate pair as the one character it is), a context that ends first
+// sorts first, ties keep index order. `list` is taken to be in document order; sentences (no hit)
+// have only that order.
+std::vector<std::uint32_t> result_order(const ResultList& list, ResultOrder order,
+                                        Collation collation = Collation::CodePoint);
 
 // Rearranges the items so that item r is the former item order[r].
 void apply_result_order(ResultList& list, const std::vector<std::uint32_t>& order);

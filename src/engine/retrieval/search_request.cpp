@@ -1,5 +1,6 @@
 #include "engine/retrieval/search_request.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/common/text.h"
@@ -70,8 +71,13 @@ Outcome<SearchRequest> parse_search_form(const SearchForm& form) {
     std::size_t gap = 0;
     while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
     request.first_keyword = std::u16string(keywords.substr(0, gap));
-    if (gap < keywords.size())
-      request.second_keyword = std::u16string(trim_spaces(keywords.substr(gap)));
+    if (gap < keywords.size()) {
+      const std::u16string_view second = trim_spaces(keywords.substr(gap));
+      // A third word would silently become part of the second keyword and find nothing.
+      if (std::find_if(second.begin(), second.end(), is_space) != second.end())
+        return Message::TooManyKeywords;
+      request.second_keyword = std::u16string(second);
+    }
   }
   request.mode = combination_mode_from_text(form.mode_text);
 

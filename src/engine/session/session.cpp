@@ -123,30 +123,35 @@ void Session::shown_replaced() {
   ++generation_;
 }
 
-bool Session::sort_shown(ResultOrder order) {
+bool Session::sort_shown(ResultOrder order, Collation collation) {
   if (order != ResultOrder::Document && found().kind != ResultKind::Search) return false;
-  if (std::optional<SortJob> job = sort_job(order)) return accept_sort(*job, sorted_items(*job));
+  if (std::optional<SortJob> job = sort_job(order, collation))
+    return accept_sort(*job, sorted_items(*job));
   if (order == ResultOrder::Document) sorted_.reset();
   order_ = order;
+  collation_ = collation;
   return true;
 }
 
-std::optional<SortJob> Session::sort_job(ResultOrder order) const {
-  // Extracted sentences have no hit to sort by; the order found needs no sorting.
-  if (sentences_ || !last_ || order == ResultOrder::Document || order == order_) return {};
-  return SortJob{last_, order, generation_};
+std::optional<SortJob> Session::sort_job(ResultOrder order, Collation collation) const {
+  // Extracted sentences have no hit to sort by; the order found needs no sorting, and document
+  // order is the same under every collation.
+  if (sentences_ || !last_ || order == ResultOrder::Document) return {};
+  if (order == order_ && collation == collation_) return {};
+  return SortJob{last_, order, collation, generation_};
 }
 
 bool Session::accept_sort(const SortJob& job, ResultList sorted) {
   if (job.generation != generation_ || job.search != last_) return false;
   sorted_ = std::move(sorted);
   order_ = job.order;
+  collation_ = job.collation;
   return true;
 }
 
 ResultList sorted_items(const SortJob& job) {
   ResultList sorted = job.search->list;  // documents and items copied, texts and spans shared
-  apply_result_order(sorted, result_order(job.search->list, job.order));
+  apply_result_order(sorted, result_order(job.search->list, job.order, job.collation));
   return sorted;
 }
 

@@ -49,6 +49,7 @@ struct WorkbookContent {
 struct SortJob {
   std::shared_ptr<const SearchResults> search;
   ResultOrder order = ResultOrder::Left;
+  Collation collation = Collation::CodePoint;
   std::uint64_t generation = 0;  // the list shown it was made for
 };
 // The search's items in the job's order (a copy; texts and span buffers shared).
@@ -121,17 +122,20 @@ class Session {
   void set_search_aside();
   void restore_search();
 
-  // Shows the list in `order` (the orders of result_order.h, computed from the order the items
-  // were found in, which last_search() keeps); exports and context passages follow it. Refused
-  // (false) for a list without hits, such as extracted sentences, which has only document order.
-  bool sort_shown(ResultOrder order);
+  // Shows the list in `order` with characters compared under `collation` (the orders of
+  // result_order.h, computed from the order the items were found in, which last_search() keeps);
+  // exports and context passages follow it. Refused (false) for a list without hits, such as
+  // extracted sentences, which has only document order.
+  bool sort_shown(ResultOrder order, Collation collation = Collation::CodePoint);
   ResultOrder shown_order() const { return order_; }
   // The same in two halves, for a front end that sorts a long list on another thread: the job
   // (nothing when sort_shown would refuse, or the order is document order or already shown, which
   // need no work), then its sorted list, which becomes the list shown unless that was replaced
   // meanwhile (false then).
-  std::optional<SortJob> sort_job(ResultOrder order) const;
+  std::optional<SortJob> sort_job(ResultOrder order, Collation collation) const;
   bool accept_sort(const SortJob& job, ResultList sorted);
+  // The collation last asked for; it stays when the list is replaced, as the user's choice.
+  Collation shown_collation() const { return collation_; }
 
   // Nullptr before the first search.
   const SearchResults* last_search() const { return last_.get(); }
@@ -200,6 +204,7 @@ class Session {
   // items in, so every order is computed from that one.
   std::optional<ResultList> sorted_;
   ResultOrder order_ = ResultOrder::Document;
+  Collation collation_ = Collation::CodePoint;
   std::uint64_t generation_ = 0;
   struct Aside {
     std::shared_ptr<const SearchResults> last;

@@ -1,6 +1,7 @@
 #include "gui/export/export_controller.h"
 
 #include <atomic>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,14 +88,16 @@ void ExportController::saveText() {
   options.defaultSuffix = QStringLiteral("txt");
   std::optional<QString> file = ui::ask_save_file(text_window_, options);
   if (!file) return;
+  const std::filesystem::path path = path_from_utf8(file->toStdString());
   // Encoding and writing a long text takes seconds: off this thread, with the text as it is now.
-  save_.start([path = path_from_utf8(file->toStdString()), text = box_text(*text_box_)](
-                  const std::atomic<bool>&) { return save_text_file(path, text); },
-              [this](Message outcome, bool) {
-                // The user may have closed the window meanwhile; the outcome is still told.
-                ui::show_message(text_window_ ? static_cast<QWidget*>(text_window_) : main_,
-                                 outcome);
-              });
+  save_.start(
+      [path, text = box_text(*text_box_)](const std::atomic<bool>&) {
+        return save_text_file(path, text);
+      },
+      [this, path](Message outcome, bool) {
+        // The user may have closed the window meanwhile; the outcome is still told.
+        ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome, path);
+      });
 }
 
 void ExportController::exportToSpreadsheet() {
@@ -105,11 +108,17 @@ void ExportController::exportToSpreadsheet() {
     ui::show_message(main_, content.refusal());
     return;
   }
+  content_ = std::make_shared<const WorkbookContent>(std::move(*content));
   SpreadsheetFactory factory = factory_ ? factory_ : [] {
     return std::unique_ptr<Spreadsheet>(
         std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options()));
   };
+  startSpreadsheetExport(std::move(factory), std::nullopt);
+}
 
+void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
+                                              std::optional<std::filesystem::path> target) {
+  workbook_target_ = std::move(target);
   progress_ = std::make_unique<ProgressWindow>(main_);
   progress_->open();
 
@@ -131,9 +140,9 @@ void ExportController::exportToSpreadsheet() {
 
   const Session& session = retrieval_.session();
   workbook_.start(
-      [&session, content = std::move(*content), factory, report](const std::atomic<bool>&) {
+      [&session, content = content_, factory, report](const std::atomic<bool>&) {
         std::unique_ptr<Spreadsheet> spreadsheet = factory();
-        return session.export_workbook(*spreadsheet, content, report);
+        return session.export_workbook(*spreadsheet, *content, report);
       },
       [this](const SpreadsheetExportResult& result, bool) { finishSpreadsheetExport(result); });
 }
@@ -147,7 +156,31 @@ void ExportController::showProgress(const SpreadsheetProgress& progress) {
 void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& result) {
   if (progress_) progress_->close();
   progress_.reset();
+  if (workbook_target_) {
+    const std::filesystem::path target = *std::exchange(workbook_target_, std::nullopt);
+    content_.reset();
+    ui::show_saved(main_, result.complete ? Message::SaveSucceeded : Message::SaveFailed, target);
+    return;
+  }
   if (result.message) ui::show_message(main_, *result.message);
+  if (result.message == Message::SpreadsheetAppFailed) offerWorkbookFile();
+  content_.reset();
+}
+
+void ExportController::offerWorkbookFile() {
+  if (!content_ || !ui::ask_yes_no(main_, ui::text_of(Message::KeepWorkbookQuestion))) return;
+  ui::FileDialogOptions options;
+  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+  options.defaultSuffix = QStringLiteral("xlsx");
+  const std::optional<QString> file = ui::ask_save_file(main_, options);
+  if (!file) return;
+  const std::filesystem::path target = path_from_utf8(file->toStdString());
+  startSpreadsheetExport(
+      [target] {
+        return std::unique_ptr<Spreadsheet>(
+            std::make_unique<XlsxSpreadsheet>(file_spreadsheet_options(target)));
+      },
+      target);
 }
 
 }  // namespace lantaro

@@ -3,14 +3,17 @@
 // the spreadsheet export with the progress window. The work itself is the engine's; the
 // spreadsheet export runs on a worker thread so that the main window stays usable.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
 
 #include "engine/export/spreadsheet.h"
 #include "engine/export/spreadsheet_export.h"
+#include "engine/session/session.h"
 #include "gui/ui/background_job.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/window_controls.h"
@@ -55,7 +58,13 @@ class ExportController : public QObject {
 
  private:
   void showProgress(const SpreadsheetProgress& progress);
+  // Writes content_ on a worker through what `factory` makes; into `target` when given (the
+  // outcome is then told as a save's).
+  void startSpreadsheetExport(SpreadsheetFactory factory,
+                              std::optional<std::filesystem::path> target);
   void finishSpreadsheetExport(const SpreadsheetExportResult& result);
+  // Without a program to show the workbook, the user may still keep it as a file.
+  void offerWorkbookFile();
 
   ui::DesignedWindow* main_;
   RetrievalController& retrieval_;
@@ -68,6 +77,9 @@ class ExportController : public QObject {
   // never leaves a half-written file.
   ui::BackgroundJob<Message> save_{this};
   ui::BackgroundJob<SpreadsheetExportResult> workbook_{this};
+  // What the running export writes, kept for a second try into a file of the user's choice.
+  std::shared_ptr<const WorkbookContent> content_;
+  std::optional<std::filesystem::path> workbook_target_;
 };
 
 }  // namespace lantaro

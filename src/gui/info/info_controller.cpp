@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 
 #include "engine/common/codepage.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
 #include "gui/ui/window_controls.h"
 #include "platform/platform.h"
@@ -88,8 +90,12 @@ void InfoController::openProgramInfo() { openOnce(program_info_, ui::WindowId::P
 void InfoController::openSponsor() { openOnce(sponsor_, ui::WindowId::Sponsor, {}); }
 
 void InfoController::openWebSite() {
-  // A shell that cannot open the address has no visible effect, by design.
-  if (open_address_) open_address_(kWebSiteAddress);
+  const std::string page =
+      QDir::toNativeSeparators(QString::fromStdString(run_.help_file())).toStdString();
+  // A click without any effect would leave the user guessing.
+  if (open_address_ && !open_address_(page))
+    ui::show_message(qobject_cast<QWidget*>(parent()),
+                     QString::fromStdString(cannot_open_message(page)));
 }
 
 }  // namespace lantaro

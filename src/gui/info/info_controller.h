@@ -1,7 +1,7 @@
 #pragma once
 // The four information buttons of the main window's toolbar: the help window (help.txt of the
-// run directory), the program-information window, the sponsor window, and the project's web site
-// opened with the desktop shell. Each window exists at most once: a second click on its button
+// run directory), the program-information window, the sponsor window, and the more-information
+// page opened with the desktop shell. Each window exists at most once: a second click on its button
 // brings the open window to the front.
 
 #include <functional>
@@ -17,9 +17,6 @@
 
 namespace lantaro {
 
-// The project's web site, opened by "更多信息".
-inline constexpr char kWebSiteAddress[] = "https://lantaro.example.org";
-
 class InfoController : public QObject {
   Q_OBJECT
 
@@ -27,7 +24,7 @@ class InfoController : public QObject {
   InfoController(ui::DesignedWindow* main, const ui::MainWindowControls& controls,
                  const RunDirectory& run);
 
-  // How the web address is handed to the desktop; tests put a recorder here.
+  // How the page is handed to the desktop; tests put a recorder here.
   using AddressOpener = std::function<bool(const std::string& address_utf8)>;
   void setAddressOpener(AddressOpener opener) { open_address_ = std::move(opener); }
 
@@ -40,6 +37,8 @@ class InfoController : public QObject {
   void openHelp();
   void openProgramInfo();
   void openSponsor();
+  // The project has no web site of its own: "更多信息" opens the full help file (help.txt) in the
+  // desktop's own viewer, where it can be searched and printed, or says that nothing opens it.
   void openWebSite();
 
  private:

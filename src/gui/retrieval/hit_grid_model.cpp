@@ -1,7 +1,10 @@
 #include "gui/retrieval/hit_grid_model.h"
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
+#include "engine/common/natural_order.h"
 #include "engine/common/text.h"
 #include "engine/export/spreadsheet_export.h"
 #include "engine/retrieval/searcher.h"
@@ -23,6 +26,7 @@ void HitGridModel::setRows(std::vector<Document> documents, std::vector<std::siz
   own_hit_counts_ = std::move(hit_counts);
   documents_ = own_documents_;
   hit_counts_ = own_hit_counts_;
+  order_.clear();
   endResetModel();
 }
 
@@ -35,6 +39,7 @@ void HitGridModel::showRows(const std::vector<Document>& documents,
   hit_counts_ = hit_counts;
   own_documents_ = {};
   own_hit_counts_ = {};
+  order_.clear();
   endResetModel();
 }
 
@@ -52,7 +57,7 @@ QVariant HitGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount() || index.column() < 0 ||
       index.column() >= ColumnCount)
     return {};
-  const auto row = static_cast<std::size_t>(index.row());
+  const std::size_t row = documentIndex(index.row());
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
@@ -87,9 +92,49 @@ Qt::ItemFlags HitGridModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+std::size_t HitGridModel::documentIndex(int row) const {
+  const auto at = static_cast<std::size_t>(row);
+  return order_.empty() ? at : order_[at];
+}
+
 const Document* HitGridModel::documentAt(int row) const {
   if (row < 0 || static_cast<std::size_t>(row) >= documents_.size()) return nullptr;
-  return &documents_[static_cast<std::size_t>(row)];
+  return &documents_[documentIndex(row)];
+}
+
+void HitGridModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= ColumnCount) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::size_t> held;  // the search index of each persistent index's row
+  for (const QModelIndex& index : before) held.push_back(documentIndex(index.row()));
+
+  std::vector<std::uint32_t> rows(documents_.size());
+  std::iota(rows.begin(), rows.end(), 0u);
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    switch (column) {
+      case DocumentColumn:
+        return compare_natural(documents_[a].display_name, documents_[b].display_name) < 0;
+      case HitsColumn: return hit_counts_[a] < hit_counts_[b];
+      default: return a < b;
+    }
+  };
+  if (order == Qt::AscendingOrder)
+    std::stable_sort(rows.begin(), rows.end(), less);
+  else
+    std::stable_sort(rows.begin(), rows.end(), [&](auto a, auto b) { return less(b, a); });
+  const bool identity = std::is_sorted(rows.begin(), rows.end());
+  order_ = identity ? std::vector<std::uint32_t>{} : std::move(rows);
+
+  // Selections and the current row follow their documents.
+  std::vector<int> row_of(documents_.size());
+  for (std::size_t r = 0; r < documents_.size(); ++r)
+    row_of[documentIndex(static_cast<int>(r))] = static_cast<int>(r);
+  QModelIndexList after;
+  for (std::size_t i = 0; i < held.size(); ++i)
+    after << index(row_of[held[i]], before[static_cast<qsizetype>(i)].column());
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace lantaro

@@ -1,6 +1,8 @@
 #pragma once
-// The hit grid: one read-only row per document with at least one hit, in search order.
+// The hit grid: one read-only row per document with at least one hit, in search order or
+// sorted by a column (the 序号 column keeps each row's place in the search's order).
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -36,14 +38,20 @@ class HitGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // 序号 ascending is the search's order; 文献 sorts in a reader's order, 命中次数 by count. Ties
+  // keep the search's order. New rows arrive in the search's order.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
  private:
   void showRows(const std::vector<Document>& documents, const std::vector<std::size_t>& hit_counts);
+  // The search's index of the document shown in `row`.
+  std::size_t documentIndex(int row) const;
 
   std::vector<Document> own_documents_;
   std::vector<std::size_t> own_hit_counts_;
   std::span<const Document> documents_;  // the rows shown: a search's, or the model's own
   std::span<const std::size_t> hit_counts_;
+  std::vector<std::uint32_t> order_;  // row -> search index; empty: the search's order
 };
 
 }  // namespace lantaro

@@ -26,6 +26,7 @@
 #include "gui/retrieval/context_window.h"
 #include "gui/retrieval/document_view.h"
 #include "gui/retrieval/hit_grid_model.h"
+#include "gui/retrieval/hit_grid_view.h"
 #include "gui/retrieval/result_list_model.h"
 #include "gui/ui/background_task.h"
 #include "gui/ui/balloon_tip.h"
@@ -56,6 +57,11 @@ std::array<QAction*, 3> order_actions(const ui::MainWindowControls& ui) {
   return {ui.byDocumentOrder, ui.byLeftContext, ui.byRightContext};
 }
 
+// The collation choices, in the order of Collation.
+std::array<QAction*, 3> collation_actions(const ui::MainWindowControls& ui) {
+  return {ui.byCodePoint, ui.byPinyin, ui.byStrokes};
+}
+
 }  // namespace
 
 RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::MainWindowControls& ui,
@@ -73,18 +79,10 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   ui_.resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ui_.resultList->setModel(list_model_);
 
-  ui_.hitGrid->setModel(grid_model_);
   ui_.hitGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   ui_.hitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_.hitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ui_.hitGrid->verticalHeader()->setVisible(false);
-  // Rows of one text line: the small grid then shows five documents instead of three and a half.
-  ui_.hitGrid->verticalHeader()->setDefaultSectionSize(ui_.hitGrid->fontMetrics().lineSpacing() +
-                                                       4);
-  ui_.hitGrid->horizontalHeader()->setSectionResizeMode(HitGridModel::DocumentColumn,
-                                                        QHeaderView::Stretch);
-  ui_.hitGrid->setColumnWidth(HitGridModel::SerialColumn, 48);
-  ui_.hitGrid->setColumnWidth(HitGridModel::HitsColumn, 72);
+  set_up_hit_grid(ui_.hitGrid, grid_model_);
 
   search_caption_ = ui_.searchButton->text();
   // The one button either starts a search or stops the work running.
@@ -108,6 +106,10 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   for (ResultOrder order : {ResultOrder::Document, ResultOrder::Left, ResultOrder::Right}) {
     connect(order_actions(ui_)[static_cast<std::size_t>(order)], &QAction::triggered, this,
             [this, order] { sortResults(order); });
+  }
+  for (Collation collation : {Collation::CodePoint, Collation::Pinyin, Collation::Strokes}) {
+    connect(collation_actions(ui_)[static_cast<std::size_t>(collation)], &QAction::triggered, this,
+            [this, collation] { sortResults(session_.shown_order(), collation); });
   }
   // As the corpus tree's double click: the document with its hits, on the second page.
   connect(ui_.hitGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -225,19 +227,31 @@ void RetrievalController::showOrderChoice(ResultOrder order) {
     actions[i]->setChecked(chosen);
     actions[i]->setEnabled(sortable || chosen);
   }
+  const std::array<QAction*, 3> collations = collation_actions(ui_);
+  for (std::size_t i = 0; i < collations.size(); ++i) {
+    collations[i]->setChecked(i == static_cast<std::size_t>(session_.shown_collation()));
+    collations[i]->setEnabled(sortable);
+  }
 }
 
 void RetrievalController::sortResults(ResultOrder order) {
+  sortResults(order, session_.shown_collation());
+}
+
+void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   if (sort_.running() || search_.running()) return;
   // The item the user was reading stays selected and in view.
   const QModelIndex current = ui_.resultList->currentIndex();
   std::optional<ResultItem> reading;
   if (current.isValid()) reading = session_.shown().items[static_cast<std::size_t>(current.row())];
-  std::optional<SortJob> job = session_.sort_job(order);
+  std::optional<SortJob> job = session_.sort_job(order, collation);
   if (!job || job->search->list.size() <= kForegroundSortLimit) {
     const ResultOrder before = session_.shown_order();
-    if (!session_.sort_shown(order)) order = before;
-    if (session_.shown_order() != before) list_model_->refresh();
+    const Collation collated = session_.shown_collation();
+    if (!session_.sort_shown(order, collation)) order = before;
+    if (session_.shown_order() != before ||
+        (order != ResultOrder::Document && session_.shown_collation() != collated))
+      list_model_->refresh();
     showSorted(order, reading);
     return;
   }

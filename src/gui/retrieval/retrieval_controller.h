@@ -81,8 +81,10 @@ class RetrievalController : public QObject {
   void nextHit();
   void showItemLine(std::size_t index);
   ui::DesignedWindow* openContext(std::size_t index);
-  // The result list's context menu: shows the items in that order.
+  // The result list's context menu: shows the items in that order, with characters compared as
+  // last chosen, or as `collation` says (kept for later sorts).
   void sortResults(ResultOrder order);
+  void sortResults(ResultOrder order, Collation collation);
 
   ResultListModel* resultModel() const { return list_model_; }
   HitGridModel* gridModel() const { return grid_model_; }

@@ -34,6 +34,9 @@ struct ControlName {
   operator QString() const { return text(); }  // NOLINT(google-explicit-constructor): a name
 };
 
+// Between two groups of a context menu.
+inline constexpr ControlName<QAction> menuSeparator{"-"};
+
 namespace main_controls {
 // Corpus tree and toolbar.
 inline constexpr ControlName<QTreeView> corpusTree{"树型框1"};
@@ -78,6 +81,11 @@ inline constexpr ControlName<QAction> copyItemsAsTable{"复制为表格"};
 // The corpus tree's context menu, made by the corpus controller.
 inline constexpr ControlName<QAction> tickAll{"全部选中"};
 inline constexpr ControlName<QAction> untickAll{"全部取消"};
+// Then, under a heading, how characters compare, in the order of Collation.
+inline constexpr ControlName<QAction> collationHeading{"排序方式："};
+inline constexpr ControlName<QAction> byCodePoint{"编码"};
+inline constexpr ControlName<QAction> byPinyin{"拼音"};
+inline constexpr ControlName<QAction> byStrokes{"笔画"};
 // Sentence-extraction panel.
 inline constexpr ControlName<QWidget> extractionPanel{"外形框1"};
 inline constexpr ControlName<QAbstractButton> extractionButton{"超级按钮_句子提取"};

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+
+#include "platform/platform.h"
 
 namespace lantaro::ui {
 namespace {
@@ -157,6 +160,12 @@ void DesignedWindow::open() {
   emit sizeChanged();
 
   opening_ = true;
+  // A fixed frame that may still be maximized cannot be a fixed size (fixSizeIfNeeded); on
+  // Windows the system's own frame keeps its edges from being dragged. X11 window managers
+  // maximize only windows that may be resized, so there the frame stays sizable.
+  if (definition_->frame == FrameKind::Fixed && (definition_->captionButtons & kMaximize)) {
+    platform::keep_frame_fixed(static_cast<std::uintptr_t>(winId()));
+  }
   centreOnScreen();
   show();
   correctForFrame();

@@ -1,8 +1,19 @@
 #include "gui/ui/user_prompts.h"
 
+#include <utility>
+
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include "engine/common/text.h"
 
 namespace lantaro::ui {
 namespace {
@@ -19,16 +30,51 @@ PromptCapture::PromptCapture() : previous_(g_active_capture) { g_active_capture 
 PromptCapture::~PromptCapture() { g_active_capture = previous_; }
 PromptCapture* PromptCapture::active() { return g_active_capture; }
 
-void show_message(QWidget* parent, const QString& text) {
+namespace {
+
+// A box sizes itself to its text; a short text would leave the frame too narrow for the title,
+// which the system then cuts to its first letter.
+void fit_title(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  // The frame's own buttons and icon take about this much beside the title.
+  constexpr int kFrameExtras = 180;
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + kFrameExtras;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void show_box(QWidget* parent, const QString& text, const QString& detail) {
   if (auto* capture = PromptCapture::active()) {
     capture->messages << text;
+    if (!detail.isEmpty()) capture->details << detail;
     return;
   }
   QMessageBox box(QMessageBox::NoIcon, kBoxTitle, text, QMessageBox::Ok, parent);
+  box.setInformativeText(detail);
+  // The path may be long and is worth copying.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  fit_title(box);
   box.exec();
 }
 
+}  // namespace
+
+void show_message(QWidget* parent, const QString& text) { show_box(parent, text, {}); }
+
 void show_message(QWidget* parent, Message message) { show_message(parent, text_of(message)); }
+
+void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file) {
+  QString detail;
+  if (outcome == Message::SaveSucceeded) {
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::absolute(file, ec);
+    detail = QString::fromStdString(saved_file_detail(path_to_utf8(ec ? file : where)));
+    detail = QDir::toNativeSeparators(detail);
+  }
+  show_box(parent, text_of(outcome), detail);
+}
 
 bool ask_yes_no(QWidget* parent, const QString& text) {
   if (auto* capture = PromptCapture::active()) {
@@ -42,6 +88,7 @@ bool ask_yes_no(QWidget* parent, const QString& text) {
   QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
   box.setDefaultButton(no);
+  fit_title(box);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -58,6 +105,37 @@ std::optional<QString> scripted(std::deque<std::optional<QString>>& queue) {
 }
 }  // namespace
 
+namespace {
+
+// Watches the name box of Qt's own dialog: when the user types on after a folder path that the
+// dialog has since entered, what is typed replaces the path instead of being joined to it.
+class EnteredFolderForgetter final : public QObject {
+ public:
+  EnteredFolderForgetter(QFileDialog& dialog, QLineEdit* name) : QObject(&dialog) {
+    connect(name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { previous_ = std::exchange(current_, text); });
+    connect(name, &QLineEdit::textEdited, this, [this, &dialog, name](const QString& text) {
+      const QString before = previous_;
+      if (before.isEmpty() || !text.startsWith(before)) return;
+      const QString folder = QDir(dialog.directory()).absoluteFilePath(before);
+      if (QFileInfo(folder).isDir() &&
+          QDir(folder).canonicalPath() == QDir(dialog.directory()).canonicalPath())
+        name->setText(text.mid(before.size()));
+    });
+  }
+
+ private:
+  QString previous_;
+  QString current_;
+};
+
+}  // namespace
+
+void forget_entered_folder(QFileDialog& dialog) {
+  if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    new EnteredFolderForgetter(dialog, name);
+}
+
 std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& options) {
   if (auto* capture = PromptCapture::active()) {
     ++capture->openDialogs;
@@ -66,6 +144,7 @@ std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& o
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  forget_entered_folder(dialog);
   dialog.setNameFilter(options.filter);
   dialog.setDefaultSuffix(options.defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -80,6 +159,7 @@ std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& o
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  forget_entered_folder(dialog);
   dialog.setNameFilter(options.filter);
   dialog.setDefaultSuffix(options.defaultSuffix);
   // Qt asks before replacing unless told not to; the folder must exist for the dialog to accept.

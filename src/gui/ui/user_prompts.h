@@ -3,6 +3,7 @@
 // capture what the user would have been told and script the answers, without a display.
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 #include "engine/common/messages.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace lantaro::ui {
@@ -20,6 +22,10 @@ QString text_of(Message message);
 // A box with the exact text and an OK button (title: the program's name).
 void show_message(QWidget* parent, const QString& text);
 void show_message(QWidget* parent, Message message);
+
+// The outcome of writing `file` ("保存成功！", "保存失败！", …); on success the box also says
+// where the file is, so the user sees where it really went.
+void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file);
 
 // A yes/no question; true only for "yes".
 bool ask_yes_no(QWidget* parent, const QString& text);
@@ -33,6 +39,12 @@ std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& o
 // The save-file dialog (confirms before replacing; the folder must exist): the path, or nothing.
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options = {});
 
+// Qt's own file dialog moves into a folder whose path is typed into its name box but leaves the
+// path there, so that a name typed next is joined to it without a separator ("我的 文档" then
+// "结果" gives "我的 文档结果" beside the folder). With this, a name typed after such a folder
+// was entered replaces the path. The file dialogs above use it.
+void forget_entered_folder(QFileDialog& dialog);
+
 // While one exists, nothing is shown: messages and questions are recorded, questions are answered
 // from `answers` (no when it runs out), file dialogs from `openFiles` / `saveFiles` (cancel when
 // they run out).
@@ -44,6 +56,7 @@ class PromptCapture {
   PromptCapture& operator=(const PromptCapture&) = delete;
 
   QStringList messages;   // in the order shown
+  QStringList details;    // the second lines some messages have (show_saved's path)
   QStringList questions;  // in the order asked
   std::deque<bool> answers;
   std::deque<std::optional<QString>> openFiles;

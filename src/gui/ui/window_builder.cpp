@@ -345,15 +345,29 @@ void fill_picture_box(QLabel* box, const ControlDefinition& d) {
                      : render_picture(d.picture, inner, box->devicePixelRatioF()));
 }
 
+// Groups of choices, one ticked in each (the first at the start); "-" ends a group with a
+// separator, and a caption ending in "：" heads the next group without being a choice itself.
 void add_context_menu(QWidget* widget, const QStringList& captions) {
-  auto* choices = new QActionGroup(widget);
-  choices->setExclusive(true);
+  QActionGroup* choices = nullptr;
   for (const QString& caption : captions) {
-    auto* action = new QAction(caption, widget);
-    action->setObjectName(caption);
-    action->setCheckable(true);
-    action->setChecked(caption == captions.front());
-    choices->addAction(action);
+    auto* action = new QAction(widget);
+    if (caption == menuSeparator.text()) {
+      action->setSeparator(true);
+      choices = nullptr;
+    } else if (caption.endsWith(u'：')) {
+      action->setText(caption);
+      action->setEnabled(false);
+    } else {
+      action->setText(caption);
+      action->setObjectName(caption);
+      action->setCheckable(true);
+      action->setChecked(!choices);
+      if (!choices) {
+        choices = new QActionGroup(widget);
+        choices->setExclusive(true);
+      }
+      choices->addAction(action);
+    }
     widget->addAction(action);
   }
   widget->setContextMenuPolicy(Qt::ActionsContextMenu);

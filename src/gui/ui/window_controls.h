@@ -72,6 +72,9 @@ struct MainWindowControls {
   QAction* byDocumentOrder = nullptr;
   QAction* byLeftContext = nullptr;
   QAction* byRightContext = nullptr;
+  QAction* byCodePoint = nullptr;
+  QAction* byPinyin = nullptr;
+  QAction* byStrokes = nullptr;
 
   template <class Binder>
   void bind(Binder& b) {
@@ -114,6 +117,9 @@ struct MainWindowControls {
     b(byDocumentOrder, main_controls::byDocumentOrder);
     b(byLeftContext, main_controls::byLeftContext);
     b(byRightContext, main_controls::byRightContext);
+    b(byCodePoint, main_controls::byCodePoint);
+    b(byPinyin, main_controls::byPinyin);
+    b(byStrokes, main_controls::byStrokes);
   }
 };
 

@@ -329,7 +329,9 @@ WindowDefinition main_window() {
           .tab()
           .kwic("#FFE066")
           .contextMenu({main_controls::byDocumentOrder, main_controls::byLeftContext,
-                        main_controls::byRightContext})
+                        main_controls::byRightContext, menuSeparator,
+                        main_controls::collationHeading, main_controls::byCodePoint,
+                        main_controls::byPinyin, main_controls::byStrokes})
           .anchors(0, 0, 1, 1),
       C(K::RichEditBox, main_controls::placeholderBox, 32, 240, 136, 120)
           .in(main_controls::tabs, 1)
@@ -495,6 +497,7 @@ WindowDefinition context_window() {
       C(K::RichEditBox, context_controls::passageBox, 16, 16, 832, 600)
           .tab()
           .multiLine(true)
+          .readOnly()  // a viewer: selectable and copyable, never edited
           .hideSelection()
           .font("宋体", 9)
           .anchors(0, 0, 1, 1),
@@ -514,6 +517,7 @@ WindowDefinition help_window() {
       C(K::EditBox, help_controls::helpBox, 8, 8, 568, 560)
           .tab()
           .multiLine(true)
+          .readOnly()  // a viewer: selectable and copyable, never edited
           .color("#000000", "#FFFFFF")
           .anchors(0, 0, 1, 1),
   };

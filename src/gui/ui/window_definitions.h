@@ -129,8 +129,9 @@ struct ControlDefinition {
   // List boxes: valid = result items drawn as keyword in context (ui/kwic_delegate.h), the hits
   // on this colour.
   QColor hitHighlight;
-  // Choices offered by a right click, one of them in force (the first at start); each is an
-  // action named by its caption.
+  // Choices offered by a right click, in groups with one choice in force in each (the group's
+  // first at start); each is an action named by its caption. menuSeparator (control_names.h)
+  // between groups; a caption ending in "：" heads a group and is no choice.
   QStringList contextMenu;
 
   Anchors anchors;

@@ -90,4 +90,39 @@ TEST(ResultOrder, ApplyingAnOrderMovesEveryItemOfEveryCycle) {
   EXPECT_EQ(list.hit_text(1), u"0");
 }
 
+// The characters must rank strictly ascending under the collation.
+void expect_ascending(const char32_t* characters, lantaro::Collation collation) {
+  const lantaro::CollationRanks rank(collation);
+  for (const char32_t* c = characters; c[1]; ++c)
+    EXPECT_LT(rank(c[0]), rank(c[1])) << std::hex << "U+" << static_cast<std::uint32_t>(c[0])
+                                      << " before U+" << static_cast<std::uint32_t>(c[1]);
+}
+
+TEST(Collation, PinyinByLettersToneStrokesWithUAsVAndUnreadCharactersLast) {
+  // Not Han first by code point; lu < lv (ü) < lve < ma; nu < nv; yi: tone 1 (一 1 stroke, 衣 6
+  // strokes) < tone 3 (乙); zhong < zi; then without a reading: 𠀂 (2 strokes) < 𠀄 (3) < ⼀ (a
+  // radical, no stroke count).
+  expect_ascending(U"a\u3000路绿略马奴女一衣乙中字\U00020002\U00020004\u2F00",
+                   lantaro::Collation::Pinyin);
+}
+
+TEST(Collation, StrokesByCountThenCodePointWithUncountedLast) {
+  expect_ascending(U"a\u3000一乙\U00020002女马\U00020004中字衣略绿路\u2F00",
+                   lantaro::Collation::Strokes);
+  const lantaro::CollationRanks code_points(lantaro::Collation::CodePoint);
+  EXPECT_EQ(code_points(U'中'), U'中');
+  EXPECT_EQ(lantaro::collation_from_name("pinyin"), lantaro::Collation::Pinyin);
+  EXPECT_FALSE(lantaro::collation_from_name("拼音").has_value());
+}
+
+TEST(Collation, SortsContextsCharacterByCharacterAndKeepsTiesInDocumentOrder) {
+  // Right contexts 马 (ma), 绿 (lv), 路 (lu), 路 again, and one that ends first.
+  const ResultList list = concordance({u"[之]马", u"[之]绿", u"[之]路", u"[之]路", u"[之]"});
+  EXPECT_EQ(lantaro::result_order(list, ResultOrder::Right, lantaro::Collation::Pinyin),
+            (std::vector<std::uint32_t>{4, 2, 3, 1, 0}));
+  // Strokes: 马 3 < 绿 11 < 路 13.
+  EXPECT_EQ(lantaro::result_order(list, ResultOrder::Right, lantaro::Collation::Strokes),
+            (std::vector<std::uint32_t>{4, 0, 1, 2, 3}));
+}
+
 }  // namespace

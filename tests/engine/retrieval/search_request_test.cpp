@@ -29,12 +29,16 @@ TEST(KeywordText, SplitsAtTheFirstRunOfSpacesAndTrimsBothEnds) {
   ASSERT_TRUE(two);
   EXPECT_EQ(two->first_keyword, u"子曰");
   EXPECT_EQ(two->second_keyword, u"学而");
+}
 
-  // Only the first run splits: what follows it, inner spaces included, is the second keyword.
-  auto three = parse_search_form(form(u"a  b c"));
-  ASSERT_TRUE(three);
-  EXPECT_EQ(three->first_keyword, u"a");
-  EXPECT_EQ(three->second_keyword, u"b c");
+TEST(KeywordText, AThirdWordIsRefusedBeforeTheNumbers) {
+  for (std::u16string text : {u"a  b c", u"白日 依\u3000山 ", u"a b c d"}) {
+    SearchForm f = form(text);
+    f.left_text = u"abc";
+    Outcome<SearchRequest> parsed = parse_search_form(f);
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(parsed.refusal(), Message::TooManyKeywords);
+  }
 }
 
 TEST(KeywordText, KeywordIsCheckedBeforeTheNumbers) {

@@ -270,9 +270,23 @@ class ExportControllerTest : public QObject {
     QVERIFY(lib.exporter->spreadsheetExportRunning());
     QVERIFY(QTest::qWaitFor([&] { return !lib.exporter->spreadsheetExportRunning(); }, 20000));
     QCOMPARE(prompts.messages, QStringList{msg(Message::SpreadsheetAppFailed)});
+    QCOMPARE(prompts.questions, QStringList{msg(Message::KeepWorkbookQuestion)});
+    QCOMPARE(prompts.saveDialogs, 0);  // "no": nothing more is asked
     QVERIFY(!lib.exporter->progressWindow());
     QVERIFY(lib.files.names().empty());
     QVERIFY(lib.window->isEnabled());
+
+    // "yes" and a file: the workbook goes there, and the message says where it is.
+    const std::filesystem::path kept = lib.files.path() / "保留.xlsx";
+    prompts.answers = {true};
+    prompts.saveFiles = {QString::fromStdString(path_to_utf8(kept))};
+    lib.click(ui::main_controls::exportExcelButton);
+    QVERIFY(QTest::qWaitFor([&] { return !lib.exporter->spreadsheetExportRunning(); }, 20000));
+    QCOMPARE(prompts.messages.size(), 3);
+    QCOMPARE(prompts.messages.last(), msg(Message::SaveSucceeded));
+    QVERIFY(prompts.details.last().endsWith(QStringLiteral("保留.xlsx")));
+    QVERIFY(std::filesystem::file_size(kept) > 0);
+    QVERIFY(!lib.exporter->progressWindow());
   }
 };
 

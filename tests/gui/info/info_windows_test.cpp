@@ -258,13 +258,16 @@ void InfoWindowsTest::webSiteGoesToTheShellAndOpensNoWindow() {
   lantaro::ui::PromptCapture prompts;
   const int windows_before = QApplication::topLevelWidgets().size();
   click(u"超级按钮_更多信息");
-  QCOMPARE(opened_addresses_, std::vector<std::string>{lantaro::kWebSiteAddress});
+  QCOMPARE(opened_addresses_.size(), std::size_t{1});
+  QVERIFY(QString::fromStdString(opened_addresses_[0]).endsWith(QStringLiteral("help.txt")));
+  QVERIFY(prompts.messages.isEmpty());
   QCOMPARE(QApplication::topLevelWidgets().size(), windows_before);
 
-  // A shell that refuses shows nothing either.
+  // A shell that refuses is not silent: the user is told what could not be opened.
   info_->setAddressOpener([](const std::string&) { return false; });
   click(u"超级按钮_更多信息");
-  QVERIFY(prompts.messages.isEmpty());
+  QCOMPARE(prompts.messages.size(), 1);
+  QVERIFY(prompts.messages[0].contains(QString::fromStdString(opened_addresses_[0])));
   QCOMPARE(QApplication::topLevelWidgets().size(), windows_before);
 }
 

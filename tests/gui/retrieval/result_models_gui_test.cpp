@@ -114,6 +114,15 @@ class ResultModelsTest : public QObject {
     for (int column = 0; column < 3; ++column)
       QVERIFY(!(model.flags(model.index(0, column)) & Qt::ItemIsEditable));
 
+    // A header click sorts; 序号 keeps each document's number and, ascending, the search's order.
+    model.sort(HitGridModel::HitsColumn, Qt::AscendingOrder);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("2"));
+    QCOMPARE(model.documentAt(0)->display_name, std::u16string(u"三字经"));
+    model.sort(HitGridModel::SerialColumn, Qt::AscendingOrder);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("论语"));
+    model.sort(HitGridModel::DocumentColumn, Qt::DescendingOrder);
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("2"));
+
     model.clear();
     QCOMPARE(model.rowCount(), 0);
   }

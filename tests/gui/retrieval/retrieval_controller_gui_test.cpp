@@ -155,10 +155,12 @@ class RetrievalControllerTest : public QObject {
     lib.control(ui::main_controls::countBox)->setText(QStringLiteral("2"));
     lib.control(ui::main_controls::leftCountBox)->setText(QStringLiteral("100001"));
     click();
+    lib.set_keyword(QStringLiteral("白日 依 山"));
+    click();
     QCOMPARE(prompts.messages,
              QStringList({msg(Message::NothingTicked), msg(Message::NoDocumentTicked),
                           msg(Message::EnterKeyword), msg(Message::CountOutOfRange),
-                          msg(Message::CountOutOfRange)}));
+                          msg(Message::CountOutOfRange), msg(Message::TooManyKeywords)}));
     QVERIFY(!lib.retrieval->searchRunning());
     QVERIFY(!lib.retrieval->lastSearch());
     QCOMPARE(lib.status(), QStringLiteral("结果状态"));
@@ -533,6 +535,18 @@ class RetrievalControllerTest : public QObject {
     action(ui::main_controls::byRightContext)->trigger();
     for (std::size_t row = 0; row < by_right.size(); ++row)
       QCOMPARE(lib.retrieval->shownResults().item_text(row), search.list.item_text(by_right[row]));
+    // The collation re-sorts the order in force: 君 (jun) < 乐 (le) < 说 (shuo).
+    action(ui::main_controls::byPinyin)->trigger();
+    QVERIFY(action(ui::main_controls::byPinyin)->isChecked() &&
+            !action(ui::main_controls::byCodePoint)->isChecked());
+    QVERIFY(action(ui::main_controls::byRightContext)->isChecked());
+    const std::vector<std::uint32_t> by_reading =
+        result_order(search.list, ResultOrder::Right, Collation::Pinyin);
+    for (std::size_t row = 0; row < by_reading.size(); ++row)
+      QCOMPARE(lib.retrieval->shownResults().item_text(row),
+               search.list.item_text(by_reading[row]));
+    QCOMPARE(list_texts(*lib.retrieval->resultModel()).first(),
+             QStringLiteral("不愠，不亦君  （出处：论语)"));
 
     auto* grid = lib.control(ui::main_controls::hitGrid);
     auto* tabs = lib.control(ui::main_controls::tabs);

@@ -1,12 +1,15 @@
-// The shared widgets: picture buttons, the shape box, the balloon tip and integer-only typing.
+// The shared widgets: picture buttons, the shape box, the balloon tip, integer-only typing, the
+// text size of the reading controls and the file dialog's name box.
 
 #include <memory>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,6 +19,8 @@
 #include "gui/ui/kwic_delegate.h"
 #include "gui/ui/picture_button.h"
 #include "gui/ui/shape_box.h"
+#include "gui/ui/text_zoom.h"
+#include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
 
 using namespace lantaro::ui;
@@ -33,6 +38,8 @@ class WidgetsTest : public QObject {
   void shapeBoxDrawsRaisedOutlineAndClipsChildren();
   void balloonTipShowsAndHides();
   void narrowKwicRowsKeepTheCitation();
+  void textZoomChangesEveryReadingControlTogether();
+  void saveDialogForgetsAFolderTypedIntoTheNameBox();
 };
 
 void WidgetsTest::integerBoxesIgnoreTypedNonDigits() {
@@ -220,6 +227,49 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
   // Too narrow even for the citation: the row is cut at its end like any text.
   QCOMPARE(fit_right_text(context, suffix, metrics, metrics.horizontalAdvance(suffix) / 2),
            metrics.elidedText(right, Qt::ElideRight, metrics.horizontalAdvance(suffix) / 2));
+}
+
+void WidgetsTest::textZoomChangesEveryReadingControlTogether() {
+  QWidget window;
+  auto* list = new QPlainTextEdit(&window);
+  auto* panel = new QPlainTextEdit(&window);
+  const qreal designed = list->font().pointSizeF();
+  TextZoom zoom(&window, {list, panel});
+  // Two notches of Ctrl + wheel over one of them: both grow by two points.
+  for (int notch = 0; notch < 2; ++notch) {
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+  }
+  QCOMPARE(panel->font().pointSizeF(), designed + 2);
+  QCOMPARE(list->font().pointSizeF(), designed + 2);
+  zoom.zoomBy(-100);
+  QCOMPARE(zoom.step(), TextZoom::kSmallest);
+  zoom.reset();
+  QCOMPARE(panel->font().pointSizeF(), designed);
+}
+
+void WidgetsTest::saveDialogForgetsAFolderTypedIntoTheNameBox() {
+  QTemporaryDir root;
+  const QString folder = root.filePath(QStringLiteral("我的 文档"));
+  QVERIFY(QDir().mkpath(folder));
+  QFileDialog dialog(nullptr);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(root.path());
+  forget_entered_folder(dialog);
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QVERIFY(name);
+  name->setText(folder);
+  QTest::keyClick(name, Qt::Key_Return);  // a folder: the dialog moves there and stays open
+  QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(folder).canonicalPath());
+  QTest::keyClicks(name, QStringLiteral("result"));
+  QCOMPARE(name->text(), QStringLiteral("result"));
+  // Typing on after a folder the dialog has not entered keeps the whole text.
+  name->setText(root.filePath(QStringLiteral("我的")));
+  QTest::keyClicks(name, QStringLiteral(" x"));
+  QCOMPARE(name->text(), root.filePath(QStringLiteral("我的 x")));
 }
 
 QTEST_MAIN(WidgetsTest)
