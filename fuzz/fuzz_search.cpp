@@ -1,7 +1,8 @@
 // A search on arbitrary text with arbitrary box texts. The input is NUL-separated fields:
-//   document bytes \0 keyword text \0 mode \0 N \0 left \0 right
+//   document bytes \0 keyword text \0 mode \0 N \0 left \0 right \0 options
 // (missing fields keep the search bar's defaults). The mode field "w" / "e" picks a mode by
-// name; anything else is decoded and given to the mode box as it is.
+// name; anything else is decoded and given to the mode box as it is. The options' first byte
+// picks the fold level (its value mod 3) and, with bit 2, makes the keyword text a pattern.
 //
 // Checked: the form parser splits and refuses as the keyword and count rules say; every hit is
 // in the text, in order, apart from the others, on one line, and has the keywords where the mode
@@ -10,13 +11,17 @@
 // over a real file, which finds the keywords in the bytes and decodes only the lines holding them,
 // gives exactly the hits, windows and item texts of the plain matcher over the decoded text, for
 // the input as it is and for the same text written as GB18030 and as UTF-8 with malformed bytes put
-// in, with the given keyword and with one taken from the text.
+// in, with the given keyword and with one taken from the text. Folded keywords equal a plain scan
+// that compares each character with its forms; for folded and pattern searches the forms counted
+// are exactly the texts of the hits.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -72,6 +77,41 @@ std::optional<std::size_t> reference_count(std::u16string_view text) {
   return value;
 }
 
+// The length of the keyword's occurrence at p within [p, line_end), each character compared with
+// itself and its forms at the request's fold level; 0 when there is none.
+std::size_t occurrence(std::u16string_view text, std::size_t p, std::size_t line_end,
+                       std::u16string_view keyword, lantaro::FoldLevel fold) {
+  const lantaro::FormsOf forms = lantaro::forms_of(fold);
+  std::size_t at = p;
+  for (std::size_t i = 0; i < keyword.size();) {
+    std::size_t units = 1;
+    char32_t c = keyword[i];
+    if (is_high(keyword[i]) && i + 1 < keyword.size() && is_low(keyword[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (keyword[i + 1] - 0xDC00);
+      units = 2;
+    }
+    bool found = false;
+    std::vector<char32_t> candidates{c};
+    if (forms)
+      for (char32_t f : forms(c)) candidates.push_back(f);
+    for (char32_t f : candidates) {
+      std::u16string form(1, static_cast<char16_t>(f));
+      if (f >= 0x10000)
+        form = {static_cast<char16_t>(0xD800 + ((f - 0x10000) >> 10)),
+                static_cast<char16_t>(0xDC00 + ((f - 0x10000) & 0x3FF))};
+      const std::u16string_view own = f == c ? keyword.substr(i, units) : std::u16string_view(form);
+      if (at + own.size() <= line_end && text.substr(at, own.size()) == own) {
+        at += own.size();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return 0;
+    i += units;
+  }
+  return at - p;
+}
+
 // The matching rules written out position by position, for comparison on small texts.
 std::vector<Hit> reference_hits(std::u16string_view text, const SearchRequest& r) {
   std::vector<Hit> hits;
@@ -81,18 +121,20 @@ std::vector<Hit> reference_hits(std::u16string_view text, const SearchRequest& r
     std::size_t line_end = p;
     while (line_end < text.size() && !is_break(text[line_end])) ++line_end;
     std::size_t end = 0;
-    if (p + k1.size() <= line_end && text.substr(p, k1.size()) == k1) {
-      const std::size_t after = p + k1.size();
+    if (const std::size_t first = occurrence(text, p, line_end, k1, r.fold)) {
+      const std::size_t after = p + first;
       if (k2.empty()) {
         end = after;
       } else if (r.mode == lantaro::CombinationMode::ExactGap) {
         const std::size_t q = after + r.n;
-        if (q + k2.size() <= line_end && text.substr(q, k2.size()) == k2) end = q + k2.size();
+        if (const std::size_t second =
+                q <= line_end ? occurrence(text, q, line_end, k2, r.fold) : 0)
+          end = q + second;
       } else {
-        for (std::size_t q = after; q + k2.size() <= after + r.n && q + k2.size() <= line_end;
-             ++q) {
-          if (text.substr(q, k2.size()) == k2) {
-            end = q + k2.size();
+        for (std::size_t q = after; q < after + r.n && q < line_end; ++q) {
+          const std::size_t second = occurrence(text, q, line_end, k2, r.fold);
+          if (second && q + second <= after + r.n) {
+            end = q + second;
             break;
           }
         }
@@ -112,6 +154,18 @@ void check_form(const lantaro::SearchForm& form, const lantaro::Outcome<SearchRe
   std::u16string_view keywords = lantaro::trim_spaces(form.keyword_text);
   if (keywords.empty()) {
     FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::EnterKeyword);
+    return;
+  }
+  if (form.pattern) {
+    // One pattern, never split; refused only by the counts or the pattern's own checks.
+    if (parsed) {
+      FUZZ_CHECK(parsed->first_keyword == keywords && !parsed->two_keywords());
+      FUZZ_CHECK(parsed->pattern != nullptr);
+    } else {
+      FUZZ_CHECK(parsed.refusal() != lantaro::Message::EnterKeyword);
+      FUZZ_CHECK(!parsed.refusal_text().empty() ||
+                 parsed.refusal() == lantaro::Message::CountOutOfRange);
+    }
     return;
   }
   std::size_t first_end = 0;
@@ -145,6 +199,7 @@ void check_hits(std::u16string_view text, const SearchRequest& r, const std::vec
     previous_end = h.start + h.length;
     const std::u16string_view hit = text.substr(h.start, h.length);
     for (char16_t c : hit) FUZZ_CHECK(!is_break(c));
+    if (r.finds_forms()) continue;  // the texts differ from the keywords; see reference_hits
     FUZZ_CHECK(hit.starts_with(k1));
     if (!r.two_keywords()) {
       FUZZ_CHECK(hit == k1);
@@ -216,7 +271,12 @@ void check_whole_search(std::string_view bytes, const SearchRequest& r) {
     FUZZ_CHECK(out.good());
   }
   const std::u16string text = lantaro::decode_document(bytes);
-  const std::vector<Hit> hits = lantaro::find_hits(text, r);
+  std::vector<Hit> hits;
+  try {
+    hits = lantaro::find_hits(text, r);
+  } catch (const lantaro::PatternLimitReached&) {
+    return;  // the search may skip the line that was too much, by its bytes
+  }
   // A store's first search looks for the keywords line by line in the bytes; a later one decodes
   // a document whose bytes hold them whole (this store keeps nothing, so it always reads again).
   static lantaro::DocumentStore repeated(0);
@@ -227,7 +287,19 @@ void check_whole_search(std::string_view bytes, const SearchRequest& r) {
     options.threads = 1;
     const lantaro::SearchResults results =
         lantaro::search_documents({document}, r, *store, options);
+    FUZZ_CHECK(!results.stopped);
     FUZZ_CHECK(results.searched == 1);
+    if (r.finds_forms()) {
+      std::map<std::u16string, std::size_t> expected;
+      for (const Hit& h : hits) ++expected[std::u16string(text.substr(h.start, h.length))];
+      std::map<std::u16string, std::size_t> counted;
+      for (const lantaro::FoundForm& f : results.forms) counted[f.text] += f.hits;
+      FUZZ_CHECK(counted == expected && counted.size() == results.forms.size());
+      for (std::size_t i = 1; i < results.forms.size(); ++i)
+        FUZZ_CHECK(results.forms[i - 1].hits >= results.forms[i].hits);
+    } else {
+      FUZZ_CHECK(results.forms.empty());
+    }
     FUZZ_CHECK(results.list.items.size() == hits.size());
     FUZZ_CHECK(results.hit_documents() == (hits.empty() ? 0u : 1u));
     if (hits.empty()) continue;
@@ -268,12 +340,28 @@ std::vector<std::string> documents_for(std::string_view bytes, std::u16string_vi
 
 // A keyword taken from the text itself, so that hits are common: up to four code units from a
 // place the input chooses (lone surrogate halves and U+FFFD included, as they come).
+// For a pattern search, a pattern made of the slice: its characters literal (punctuation escaped)
+// and a wildcard or an optional character after the first, so that the extraction of what every
+// match holds is put to the test; nothing when the slice cannot be a pattern.
 SearchRequest sliced_request(std::u16string_view text, const SearchRequest& r, std::size_t seed) {
   SearchRequest sliced = r;
   if (text.empty()) return sliced;
   const std::size_t at = seed % text.size();
   sliced.first_keyword = std::u16string(text.substr(at, 1 + (seed >> 8) % 4));
-  return sliced;
+  if (!r.pattern) return sliced;
+  std::u16string pattern;
+  for (std::size_t i = 0; i < sliced.first_keyword.size(); ++i) {
+    const char16_t c = sliced.first_keyword[i];
+    if (c < 0x80 && !std::isalnum(c)) pattern += u'\\';
+    pattern += c;
+    if (i == 0) pattern += (seed >> 12) % 2 ? u".?" : u"[^\\p{P}]*";
+  }
+  lantaro::SearchForm form;
+  form.keyword_text = pattern;
+  form.pattern = true;
+  form.fold_text = lantaro::kFoldChoiceTexts[static_cast<int>(r.fold)];
+  const lantaro::Outcome<SearchRequest> parsed = lantaro::parse_search_form(form);
+  return parsed ? *parsed : r;
 }
 
 }  // namespace
@@ -304,6 +392,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields.size() > 3) form.n_text = decode(fields[3]);
   if (fields.size() > 4) form.left_text = decode(fields[4]);
   if (fields.size() > 5) form.right_text = decode(fields[5]);
+  if (fields.size() > 6 && !fields[6].empty()) {
+    const auto options = static_cast<unsigned char>(fields[6][0]);
+    form.fold_text = lantaro::kFoldChoiceTexts[options % 3];
+    form.pattern = (options & 4) != 0;
+  }
 
   const lantaro::Outcome<SearchRequest> parsed = lantaro::parse_search_form(form);
   check_form(form, parsed);
@@ -311,9 +404,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SearchRequest& request = *parsed;
 
   const std::u16string text = lantaro::decode_document(bytes);
-  const std::vector<Hit> hits = lantaro::find_hits(text, request);
+  std::vector<Hit> hits;
+  try {
+    hits = lantaro::find_hits(text, request);
+  } catch (const lantaro::PatternLimitReached&) {
+    return 0;  // a pattern that backtracks beyond the limit: refused, nothing to compare
+  }
   check_hits(text, request, hits);
-  if (text.size() <= 2048) FUZZ_CHECK(hits == reference_hits(text, request));
+  if (text.size() <= 2048 && !request.pattern) FUZZ_CHECK(hits == reference_hits(text, request));
 
   for (const Hit& h : hits) {
     check_window(text, h, lantaro::make_result_item(text, 0, h, request.left, request.right),

@@ -198,11 +198,14 @@ make_large_library() {
 bench_search_library() {
   local base=$data_dir/search-$1
   local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
-  # Requests: a rare keyword, two keywords two characters apart, the most frequent character.
-  # ripgrep counts matching lines, not hits; only its time and memory are compared.
-  local labels=("明月" "白日 山, gap 2" "之")
-  local cli_args=("--keyword 明月" "--keyword 白日&山 --n 2" "--keyword 之")
-  local patterns=("明月" "白日..山" "之")
+  # Requests: a rare keyword, two keywords two characters apart, the most frequent character;
+  # folded keywords against ripgrep with the same forms as a class; patterns. ripgrep counts
+  # matching lines, not hits; only its time and memory are compared.
+  local labels=("明月" "白日 山, gap 2" "之" "春风 繁简" "学而 繁简" "明月.{0,3}光" "[之乎者也]{2}")
+  local cli_args=("--keyword 明月" "--keyword 白日&山 --n 2" "--keyword 之"
+    "--keyword 春风 --fold 繁简" "--keyword 学而 --fold 繁简"
+    "--keyword 明月.{0,3}光 --regex" "--keyword [之乎者也]{2} --regex")
+  local patterns=("明月" "白日..山" "之" "春[风風]" "[学學斈]而" "明月.{0,3}光" "[之乎者也]{2}")
   local size_mb utf8_mb documents
   size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
   utf8_mb=$(du -sm --apparent-size "$base/utf8" | cut -f1)
@@ -247,8 +250,9 @@ bench_search_library() {
   # What a search costs beyond its results: the same run for a keyword found nowhere.
   local none_kb
   none_kb=$(run_once "$cli" --root "$base/run" search --keyword 无此词语 | cut -d' ' -f2)
-  echo "(÷rg: lantaro-cli's time over ripgrep's on the UTF-8 copy; target: <= 1.0 for every row;"
-  echo " MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
+  echo "(÷rg: lantaro-cli's time over ripgrep's on the UTF-8 copy; targets: <= 1.0 for the plain"
+  echo " keywords, <= 1.5 for the folded ones and 明月.{0,3}光, <= 3.0 for [之乎者也]{2}; ÷rg-gbk <= 0.5"
+  echo " for the patterns; MiB: peak resident memory; with no hit at all: $(awk -v k="$none_kb" 'BEGIN {printf "%.0f", k / 1024}') MiB)"
   echo
 }
 

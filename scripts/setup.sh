@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev qt6-translations-l10n
-  libxlsxwriter-dev
+  libxlsxwriter-dev libpcre2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xdg-utils
   ripgrep xvfb xauth python3 unicode-data

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows x64 SDK that Lantaro's Windows build links against, cross-compiled with
 # MinGW-w64 from Debian sources, in two parts that are built and reused independently:
-#   deps/  zlib and libxlsxwriter (their Debian sources) and GoogleTest (/usr/src/googletest),
+#   deps/  zlib, libxlsxwriter and PCRE2 (their Debian sources) and GoogleTest (/usr/src/googletest),
 #          static; about a minute. The engine, lantaro-cli and the engine tests need only these.
 #   qt/    Qt Core, Gui, Widgets, Concurrent and Test with the windows, offscreen and minimal
 #          platform plugins and the windows styles, from Debian's qtbase source; about 25
@@ -21,7 +21,7 @@ windows_sdk_toolchain=$windows_sdk_root/cmake/mingw-w64-x86_64.cmake
 windows_sdk_jobs=${JOBS:-2}
 
 # Raise when a part's build steps below change in a way that needs it built anew.
-windows_sdk_deps_recipe=1
+windows_sdk_deps_recipe=2
 windows_sdk_qt_recipe=1
 
 # Small on purpose: no OpenGL (the windows plugin then also needs dynamicgl off), no networking,
@@ -70,6 +70,7 @@ windows_sdk_deps_stamp() {
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
   windows_sdk_source_of zlib1g
   windows_sdk_source_of libxlsxwriter-dev
+  echo "pcre2 $windows_sdk_pcre2_source"
 }
 
 windows_sdk_qt_stamp() {
@@ -157,20 +158,41 @@ windows_sdk_build_xlsxwriter() {
     sed -i 's/^Libs: \(.*\)$/Libs: \1 -lz/' "$prefix/lib/pkgconfig/xlsxwriter.pc"
 }
 
+# PCRE2 from the release's own suite: the security suite's newer source is not served as a source
+# package, and the 16-bit library's interface is the same.
+windows_sdk_pcre2_source=pcre2/bookworm
+
+windows_sdk_build_pcre2() {
+  local src=$1 build=$2 prefix=$3
+  windows_sdk_log "building PCRE2"
+  # The 16-bit library only (the search matches UTF-16), static, with its JIT.
+  windows_sdk_cmake_project "$src" "$build" "$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON \
+    -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_PCRE2GREP=OFF \
+    -DPCRE2_BUILD_TESTS=OFF
+  # Static: without this its header declares the functions as imported from a DLL.
+  grep -q '^Cflags:.*-DPCRE2_STATIC' "$prefix/lib/pkgconfig/libpcre2-16.pc" ||
+    sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DPCRE2_STATIC/' "$prefix/lib/pkgconfig/libpcre2-16.pc"
+}
+
 windows_sdk_build_deps() {
   local prefix=$WINDOWS_SDK_DIR/deps work=$WINDOWS_SDK_DIR/deps.work started=$SECONDS
   rm -rf "$prefix" "$work"
   windows_sdk_fetch "$work" "$(windows_sdk_source_of zlib1g)" \
-    "$(windows_sdk_source_of libxlsxwriter-dev)"
+    "$(windows_sdk_source_of libxlsxwriter-dev)" "$windows_sdk_pcre2_source"
   windows_sdk_build_zlib "$(find "$work" -maxdepth 1 -type d -name 'zlib-*')" "$prefix"
   local xlsx
   xlsx=$(find "$work" -maxdepth 1 -type d -name 'libxlsxwriter-*')
   windows_sdk_build_xlsxwriter "$xlsx" "$work/build-xlsxwriter" "$prefix"
+  local pcre2
+  pcre2=$(find "$work" -maxdepth 1 -type d -name 'pcre2-*')
+  windows_sdk_build_pcre2 "$pcre2" "$work/build-pcre2" "$prefix"
   windows_sdk_log "building GoogleTest"
   windows_sdk_cmake_project /usr/src/googletest "$work/build-googletest" "$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
   mkdir -p "$prefix/licences"
   cp "$xlsx/License.txt" "$prefix/licences/libxlsxwriter.txt"
+  cp "$pcre2/LICENCE" "$prefix/licences/pcre2.txt"
   cp "$(find "$work" -maxdepth 1 -type d -name 'zlib-*')/debian/copyright" \
     "$prefix/licences/zlib.txt"
   windows_sdk_deps_stamp > "$prefix/stamp"

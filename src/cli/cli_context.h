@@ -33,5 +33,10 @@ inline int refuse(CliContext& context, Message message) {
   context.err << message_text(message) << "\n";
   return 1;
 }
+// The same with the refusal's whole text (one that says more than its message, UTF-8).
+inline int refuse(CliContext& context, std::string_view text) {
+  context.err << text << "\n";
+  return 1;
+}
 
 }  // namespace lantaro

@@ -26,7 +26,7 @@ CommandLineSyntax extract_syntax() {
   CommandLineSyntax syntax;
   search_options().add_to(syntax);
   syntax.options.insert({"--mode", "--threads"});
-  syntax.flags = {"--json"};
+  syntax.flags.insert("--json");
   return syntax;
 }
 

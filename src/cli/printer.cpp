@@ -343,8 +343,15 @@ void print_search_tail(Printer& out, const SearchResults& results, bool json) {
   out << "],\n\"documents\":";
   print_table_json(out, grid);
   out << ",\n\"searched\":" << results.searched << ",\"hit_documents\":" << results.hit_documents()
-      << ",\"hits\":" << results.total_hits() << ",\n\"summary\":["
-      << std::string_view(json_string(results.status_line())) << ","
+      << ",\"hits\":" << results.total_hits();
+  if (results.request.finds_forms()) {
+    Table forms{{{"", "text"}, {"", "hits"}}, {}};
+    for (const FoundForm& form : results.forms)
+      forms.rows.push_back({utf16_to_utf8(form.text), std::uint64_t{form.hits}});
+    out << ",\n\"forms\":";
+    print_table_json(out, forms);
+  }
+  out << ",\n\"summary\":[" << std::string_view(json_string(results.status_line())) << ","
       << std::string_view(json_string(results.hit_line())) << "]}\n";
 }
 

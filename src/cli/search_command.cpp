@@ -9,7 +9,7 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   CommandLineSyntax syntax;
   search_options.add_to(syntax);
   syntax.options.insert({"--sort", "--collate"});
-  syntax.flags = {"--json"};
+  syntax.flags.insert("--json");
   ParsedCommandLine parsed = parse_command_line(args, syntax);
   if (!parsed) return bad_arguments(context, parsed.refusal());
   const std::optional<ResultOrder> order = cli_result_order(*parsed, context);

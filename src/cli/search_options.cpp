@@ -15,19 +15,23 @@ struct FormOption {
   std::string_view name;
   std::u16string SearchForm::*box;
 };
-constexpr std::array<FormOption, 5> kSearchOptions = {{
+constexpr std::array<FormOption, 6> kSearchOptions = {{
     {"--keyword", &SearchForm::keyword_text},
     {kModeOption, &SearchForm::mode_text},
     {"--n", &SearchForm::n_text},
     {"--left", &SearchForm::left_text},
     {"--right", &SearchForm::right_text},
+    {"--fold", &SearchForm::fold_text},
 }};
+// The search bar's 正则 box.
+constexpr std::string_view kPatternFlag = "--regex";
 
 }  // namespace
 
 void SearchOptionParser::add_to(CommandLineSyntax& syntax) const {
   for (const FormOption& option : kSearchOptions)
     syntax.options.insert(option.name == kModeOption ? mode_name_ : std::string(option.name));
+  syntax.flags.insert(std::string(kPatternFlag));
 }
 
 bool SearchOptionParser::searching(const CommandLine& line) {
@@ -41,6 +45,7 @@ SearchForm SearchOptionParser::form(const CommandLine& line) const {
     if (const std::optional<std::string> value = line.option(name))
       form.*option.box = utf8_to_utf16(*value);
   }
+  form.pattern = line.has_flag(std::string(kPatternFlag));
   return form;
 }
 
@@ -50,6 +55,8 @@ std::optional<std::string> SearchOptionParser::without_keyword(const CommandLine
     const std::string name = option.name == kModeOption ? mode_name_ : std::string(option.name);
     if (line.option(name)) return "选项 " + name + " 须与 --keyword 一起使用";
   }
+  if (line.has_flag(std::string(kPatternFlag)))
+    return "选项 " + std::string(kPatternFlag) + " 须与 --keyword 一起使用";
   return std::nullopt;
 }
 
@@ -75,7 +82,7 @@ const SearchResults* run_cli_search(const CliSearch& search, Session& session, C
   options.sink = search.sink;
   Outcome<const SearchResults*> results = session.search(*ticks, search.form, options);
   if (!results) {
-    exit_code = refuse(context, results.refusal());
+    exit_code = refuse(context, results.refusal_text());
     // The numbers come from options here, not from boxes: a bad one is a bad argument.
     if (results.refusal() == Message::CountOutOfRange) exit_code = 2;
     return nullptr;

@@ -3,7 +3,12 @@
 // describe run through the session. A new search option goes here: its name in kSearchOptions and
 // its box text in search_form().
 //
-//   --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [PATH...]
+//   --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [--fold 繁简|异体] [--regex]
+//   [PATH...]
+//
+// --fold: keyword characters also find their simplified and traditional (繁简) or all variant
+// (异体) forms. --regex: the keyword is one regular expression (not split at spaces; the mode
+// and --n do not apply). The --json output then lists the texts the hits had as "forms".
 //
 // PATH: documents or directories below the corpus folder, "/"-separated, documents with or
 // without ".txt"; none (or "/") means the whole library.
@@ -29,7 +34,7 @@ class SearchOptionParser {
   explicit SearchOptionParser(std::string mode_name = "--mode")
       : mode_name_(std::move(mode_name)) {}
 
-  // Adds the options (each takes a value) to a command's syntax.
+  // Adds the options (each takes a value) and the flag --regex to a command's syntax.
   void add_to(CommandLineSyntax& syntax) const;
   // Whether the line asks for a search at all (it gives --keyword).
   static bool searching(const CommandLine& line);

@@ -68,6 +68,33 @@ TEST_F(SearchCommandTest, JsonOutputIsExact) {
             "\"命中文献总数为2，总计命中次数为2\"]}\n");
 }
 
+TEST_F(SearchCommandTest, FoldedAndPatternSearchesListTheFormsFound) {
+  write("诗词/舊詩.txt", u"牀前明月光\r\n學而時習之，學而");
+  EXPECT_EQ(run({"--json", "--keyword", "学而", "--fold", "繁简", "--left", "0", "--right", "0"}),
+            0);
+  const std::string folded = out_.str();
+  EXPECT_NE(folded.find("\"forms\":[\n{\"text\":\"學而\",\"hits\":2},\n"
+                        "{\"text\":\"学而\",\"hits\":1}],\n\"summary\""),
+            std::string::npos)
+      << folded;
+  EXPECT_EQ(
+      run({"--json", "--regex", "--keyword", "[学學]而|明月.", "--left", "0", "--right", "0"}), 0);
+  // Ties in code point order: 學 (U+5B78) before 明 (U+660E).
+  EXPECT_NE(out_.str().find("\"forms\":[\n{\"text\":\"學而\",\"hits\":2},\n"
+                            "{\"text\":\"明月光\",\"hits\":2},\n{\"text\":\"学而\",\"hits\":1}]"),
+            std::string::npos)
+      << out_.str();
+  // A plain search's hits all read as typed: no forms.
+  EXPECT_EQ(run({"--json", "--keyword", "明月"}), 0);
+  EXPECT_EQ(out_.str().find("\"forms\""), std::string::npos);
+
+  EXPECT_EQ(run({"--keyword", "明月", "--fold", "简繁"}), 1);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::UnknownFoldLevel)) + "\n");
+  EXPECT_EQ(run({"--regex", "--keyword", "明月("}), 1);
+  EXPECT_EQ(err_.str(), "正则表达式有误：第4个字符处，缺少右括号“)”\n");
+  EXPECT_EQ(out_.str(), "");
+}
+
 TEST_F(SearchCommandTest, PathsNameDocumentsWithOrWithoutExtensionAndDirectories) {
   EXPECT_EQ(run({"--keyword", "不", "诗词/静夜思", "经部/论语.txt"}), 0);
   EXPECT_NE(out_.str().find("共搜索了2部文献"), std::string::npos);

@@ -43,6 +43,15 @@ std::string_view message_text(Message message) {
     case Message::AnalysisStopped: return "统计已停止。";
     case Message::PlotSaved: return "图片保存成功！";
     case Message::KeepWorkbookQuestion: return "是否将结果另存为Excel文件？";
+    case Message::PatternInvalid: return "正则表达式有误";
+    case Message::PatternMatchesEmpty:
+      return "正则表达式可以匹配空字符串（如 a* 或 "
+             "a?），无法检索！请改为每处至少匹配一个字符的表达式。";
+    case Message::PatternTooComplex:
+      return "正则表达式回溯次数超过上限，检索已停止！请简化表达式（避免 (a+)+ 这类嵌套重复）。";
+    case Message::PatternNotFoldable:
+      return "此正则表达式中的汉字无法做繁简或异体通查，请取消通查后再检索！";
+    case Message::UnknownFoldLevel: return "通查方式只能是“繁简”或“异体”！";
   }
   return {};
 }
@@ -104,6 +113,34 @@ std::string unreadable_documents_message(const std::vector<std::string>& names) 
 
 std::string unreadable_document_message(std::string_view display_name_utf8) {
   return "以下文献无法读取：" + std::string(display_name_utf8);
+}
+
+std::string found_forms_heading(std::size_t kinds) {
+  return "检索到" + std::to_string(kinds) + "种字形（按命中次数排列）：";
+}
+
+std::string more_forms_note(std::size_t rest) { return "……另有" + std::to_string(rest) + "种"; }
+
+std::string pattern_error_message(std::size_t position, PatternProblem problem,
+                                  std::string_view engine_reason_utf8) {
+  std::string reason;
+  switch (problem) {
+    case PatternProblem::MissingClosingParenthesis: reason = "缺少右括号“)”"; break;
+    case PatternProblem::UnmatchedClosingParenthesis: reason = "多余的右括号“)”"; break;
+    case PatternProblem::MissingSquareBracket: reason = "字符类缺少右方括号“]”"; break;
+    case PatternProblem::NothingToRepeat: reason = "重复符号前没有可重复的内容"; break;
+    case PatternProblem::RepeatOutOfOrder: reason = "重复次数{m,n}中m大于n"; break;
+    case PatternProblem::RepeatTooBig: reason = "重复次数过大"; break;
+    case PatternProblem::EndsInBackslash: reason = "末尾的反斜杠“\\”后缺少字符"; break;
+    case PatternProblem::UnknownEscape: reason = "无法识别的转义序列"; break;
+    case PatternProblem::BadRange: reason = "字符范围无效（起点大于终点或不是单个字符）"; break;
+    case PatternProblem::UnknownProperty: reason = "未知的Unicode属性名"; break;
+    case PatternProblem::LookbehindNotFixed: reason = "向后断言的长度不固定"; break;
+    case PatternProblem::Unterminated: reason = "名称、条件或注释没有结束"; break;
+    case PatternProblem::NoSuchGroup: reason = "引用了不存在的分组"; break;
+    case PatternProblem::Other: reason = std::string(engine_reason_utf8); break;
+  }
+  return "正则表达式有误：第" + std::to_string(position) + "个字符处，" + reason;
 }
 
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters) {

@@ -51,6 +51,30 @@ enum class Message {
   AnalysisStopped,       // 统计已停止。
   PlotSaved,             // 图片保存成功！
   KeepWorkbookQuestion,  // 是否将结果另存为Excel文件？
+  // Patterns and folding.
+  PatternInvalid,       // 正则表达式有误 (pattern_error_message gives the whole text)
+  PatternMatchesEmpty,  // 正则表达式可以匹配空字符串……
+  PatternTooComplex,    // 正则表达式回溯次数超过上限……
+  PatternNotFoldable,   // 此正则表达式无法与繁简/异体通查同用……
+  UnknownFoldLevel,     // --fold 只能是“繁简”或“异体”
+};
+
+// What is wrong with a pattern that does not compile, for the errors users make most.
+enum class PatternProblem {
+  MissingClosingParenthesis,
+  UnmatchedClosingParenthesis,
+  MissingSquareBracket,
+  NothingToRepeat,
+  RepeatOutOfOrder,
+  RepeatTooBig,
+  EndsInBackslash,
+  UnknownEscape,
+  BadRange,
+  UnknownProperty,
+  LookbehindNotFixed,
+  Unterminated,
+  NoSuchGroup,
+  Other,  // told in the engine's own words
 };
 
 // The exact Chinese text (UTF-8).
@@ -78,6 +102,14 @@ std::string saved_file_detail(std::string_view path_utf8);
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // When the full-text view cannot open a document (no search involved).
 std::string unreadable_document_message(std::string_view display_name_utf8);
+// Above the forms a folded or pattern search found: "检索到N种字形（按命中次数排列）："; below
+// the first of them: "……另有N种".
+std::string found_forms_heading(std::size_t kinds);
+std::string more_forms_note(std::size_t rest);
+// "正则表达式有误：第N个字符处，<reason>"; `position` counts characters from 1, `engine_reason`
+// is used for PatternProblem::Other.
+std::string pattern_error_message(std::size_t position, PatternProblem problem,
+                                  std::string_view engine_reason_utf8);
 // The status line while the full-text view shows a document: its name and length in characters.
 std::string displayed_document_status(std::string_view display_name_utf8, std::size_t characters);
 // The two summary lines of a search: "符合条件的语句数量为n，共搜索了d部文献，h部文献被命中" and

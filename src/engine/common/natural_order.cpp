@@ -151,25 +151,6 @@ int compare_pieces(const Piece& a, const Piece& b) {
   return 0;
 }
 
-// Plain code-point order (UTF-16 order puts U+E000..U+FFFF after the astral planes).
-int compare_code_points(std::u16string_view a, std::u16string_view b) {
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    auto point = [](std::u16string_view s, std::size_t& k) -> std::uint32_t {
-      const char16_t c = s[k++];
-      if (is_high_surrogate(c) && k < s.size() && is_low_surrogate(s[k]))
-        return 0x10000u + ((static_cast<std::uint32_t>(c) - 0xD800u) << 10) +
-               (static_cast<std::uint32_t>(s[k++]) - 0xDC00u);
-      return c;
-    };
-    const std::uint32_t x = point(a, i), y = point(b, j);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 }  // namespace
 
 int compare_natural(std::u16string_view a, std::u16string_view b) {

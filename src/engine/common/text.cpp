@@ -225,4 +225,41 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+int compare_code_points(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    auto point = [](std::u16string_view s, std::size_t& k) -> std::uint32_t {
+      const char16_t c = s[k++];
+      if (is_high_surrogate(c) && k < s.size() && is_low_surrogate(s[k]))
+        return 0x10000u + ((static_cast<std::uint32_t>(c) - 0xD800u) << 10) +
+               (static_cast<std::uint32_t>(s[k++]) - 0xDC00u);
+      return c;
+    };
+    const std::uint32_t x = point(a, i), y = point(b, j);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+char32_t code_point_at(std::u16string_view text, std::size_t i, std::size_t& units) {
+  if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+    units = 2;
+    return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  units = 1;
+  return text[i];
+}
+
+void append_code_point(std::u16string& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
 }  // namespace lantaro

@@ -44,6 +44,15 @@ inline constexpr std::size_t pair_safe_end(std::u16string_view text, std::size_t
   return end > hit_end && splits_pair(text, end) ? end - 1 : end;
 }
 
+// The code point at text[i] and how many units it takes (a lone surrogate stands for itself).
+char32_t code_point_at(std::u16string_view text, std::size_t i, std::size_t& units);
+// Appends a code point as one unit or a surrogate pair.
+void append_code_point(std::u16string& out, char32_t c);
+
+// Plain code-point order: negative, zero or positive as `a` sorts before, with or after `b`
+// (UTF-16 order puts U+E000..U+FFFF after the astral planes; a lone surrogate is its own value).
+int compare_code_points(std::u16string_view a, std::u16string_view b);
+
 // Trims " " and the ideographic space U+3000 at both ends (the keyword box's rule).
 std::u16string_view trim_spaces(std::u16string_view text);
 // Trims " ", U+3000 and tab at both ends (the sentence rule).

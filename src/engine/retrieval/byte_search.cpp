@@ -213,4 +213,132 @@ KeywordBytes keyword_bytes(std::u16string_view keyword) {
   return bytes;
 }
 
+ByteNeedles::ByteNeedles(std::vector<std::string> needles) : needles_(std::move(needles)) {
+  std::sort(needles_.begin(), needles_.end());
+  needles_.erase(std::unique(needles_.begin(), needles_.end()), needles_.end());
+  if (needles_.empty()) return;
+  shortest_ = longest_ = needles_.front().size();
+  for (const std::string& n : needles_) {
+    shortest_ = std::min(shortest_, n.size());
+    longest_ = std::max(longest_, n.size());
+  }
+}
+
+std::size_t ByteNeedles::find(std::string_view haystack, std::size_t from) const {
+  if (needles_.size() <= 1)
+    return needles_.empty() ? npos : find_bytes(haystack, needles_.front(), from);
+  const std::size_t size = haystack.size();
+  if (from > size || size - from < shortest_) return npos;
+  const char* base = haystack.data();
+  std::size_t p = from;
+  const auto at = [&](std::size_t q) {
+    for (const std::string& n : needles_)
+      if (size - q >= n.size() && std::memcmp(base + q, n.data(), n.size()) == 0) return true;
+    return false;
+  };
+#ifdef LANTARO_BYTES_SSE2
+  if (needles_.size() <= kMaxNeedles) {
+    __m128i firsts[kMaxNeedles], lasts[kMaxNeedles];
+    std::size_t offsets[kMaxNeedles];
+    const std::size_t count = needles_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      firsts[k] = _mm_set1_epi8(needles_[k].front());
+      lasts[k] = _mm_set1_epi8(needles_[k].back());
+      offsets[k] = needles_[k].size() - 1;
+    }
+    // Every load stays within the haystack: p + 15 + longest - 1 < size.
+    while (size - p >= 15 + longest_) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p));
+      __m128i any = _mm_setzero_si128();
+      for (std::size_t k = 0; k < count; ++k) {
+        const __m128i tail =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + offsets[k]));
+        any = _mm_or_si128(
+            any, _mm_and_si128(_mm_cmpeq_epi8(block, firsts[k]), _mm_cmpeq_epi8(tail, lasts[k])));
+      }
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(any));
+      while (mask) {
+        const std::size_t q = p + std::countr_zero(mask);
+        if (at(q)) return q;
+        mask &= mask - 1;
+      }
+      p += 16;
+    }
+  }
+#endif
+  for (; size - p >= shortest_; ++p)
+    if (at(p)) return p;
+  return npos;
+}
+
+namespace {
+
+// Whether a character can be part of a needle: written one way only, and never a line break (the
+// search cuts lines at those bytes).
+bool searchable(char32_t c) {
+  if (c == U'\r' || c == U'\n') return false;
+  std::u16string text;
+  append_code_point(text, c);
+  return keyword_bytes(text).usable();
+}
+
+}  // namespace
+
+RunBytes run_bytes(const ChoiceRun& run) {
+  std::vector<bool> usable(run.size());
+  for (std::size_t i = 0; i < run.size(); ++i)
+    usable[i] = !run[i].empty() &&
+                std::all_of(run[i].begin(), run[i].end(), [](char32_t c) { return searchable(c); });
+  std::size_t best_start = 0, best_length = 0, best_count = 0;
+  for (std::size_t start = 0; start < run.size(); ++start) {
+    std::size_t count = 1;
+    for (std::size_t end = start; end < run.size() && usable[end]; ++end) {
+      count *= run[end].size();
+      if (count > kMaxNeedles) break;
+      const std::size_t length = end + 1 - start;
+      if (length > best_length || (length == best_length && count < best_count)) {
+        best_start = start;
+        best_length = length;
+        best_count = count;
+      }
+    }
+  }
+  RunBytes bytes;
+  if (best_length == 0) return bytes;
+  // Every combination of the window's choices, as text.
+  std::vector<std::u16string> texts{std::u16string()};
+  for (std::size_t i = best_start; i < best_start + best_length; ++i) {
+    std::vector<std::u16string> longer;
+    for (const std::u16string& t : texts)
+      for (char32_t c : run[i]) append_code_point(longer.emplace_back(t), c);
+    texts = std::move(longer);
+  }
+  std::vector<std::string> gbk, utf8;
+  for (const std::u16string& t : texts) {
+    KeywordBytes k = keyword_bytes(t);
+    if (!k.usable()) return {};
+    gbk.push_back(std::move(k.gbk));
+    utf8.push_back(std::move(k.utf8));
+  }
+  bytes.gbk = ByteNeedles(std::move(gbk));
+  bytes.utf8 = ByteNeedles(std::move(utf8));
+  bytes.characters = best_length;
+  return bytes;
+}
+
+PrefilterRuns choose_prefilter(const std::vector<ChoiceRun>& runs) {
+  std::vector<RunBytes> candidates;
+  for (const ChoiceRun& run : runs)
+    if (RunBytes bytes = run_bytes(run); bytes.usable()) candidates.push_back(std::move(bytes));
+  // Longer needles are rarer; fewer of them are quicker to look for.
+  std::stable_sort(candidates.begin(), candidates.end(), [](const RunBytes& a, const RunBytes& b) {
+    if (a.characters != b.characters) return a.characters > b.characters;
+    return a.gbk.size() < b.gbk.size();
+  });
+  PrefilterRuns prefilter;
+  if (!candidates.empty()) prefilter.anchor = std::move(candidates[0]);
+  if (candidates.size() > 1) prefilter.other = std::move(candidates[1]);
+  return prefilter;
+}
+
 }  // namespace lantaro

@@ -12,8 +12,8 @@ std::size_t decoded_length(DocumentEncoding encoding, std::string_view bytes) {
   return encoding == DocumentEncoding::Gbk ? gbk_decoded_length(bytes) : utf8_decoded_length(bytes);
 }
 
-const std::string& bytes_of(const KeywordBytes& keyword, const DocumentBody& body) {
-  return body.encoding == DocumentEncoding::Gbk ? keyword.gbk : keyword.utf8;
+const ByteNeedles& needles_of(const RunBytes& run, const DocumentBody& body) {
+  return body.encoding == DocumentEncoding::Gbk ? run.gbk : run.utf8;
 }
 
 // Keeps the spans of the items from `first` on, read in `text`, and moves the items by `shift`,
@@ -38,8 +38,8 @@ void decode_body(const DocumentBody& body, std::u16string& out) {
 
 bool HitFinder::may_hit(const DocumentBody& body) const {
   if (!prefilter_.anchor) return true;
-  if (find_bytes(body.text, bytes_of(*prefilter_.anchor, body)) == npos) return false;
-  return !prefilter_.other || find_bytes(body.text, bytes_of(*prefilter_.other, body)) != npos;
+  if (needles_of(*prefilter_.anchor, body).find(body.text) == npos) return false;
+  return !prefilter_.other || needles_of(*prefilter_.other, body).find(body.text) != npos;
 }
 
 void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
@@ -53,6 +53,7 @@ void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
 
 void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
   matcher_.find(text, hits_);
+  count_forms(text);
   const std::size_t first = found.items.size();
   append_items(text, hits_, reach_, found.items);
   keep_spans(text, first, 0, found);
@@ -63,24 +64,32 @@ void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
 // between tells where in the document's text it starts.
 void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
   const std::string_view text = body.text;
-  const std::string& anchor = bytes_of(*prefilter_.anchor, body);
-  if (prefilter_.other && find_bytes(text, bytes_of(*prefilter_.other, body)) == npos) return;
+  const ByteNeedles& anchor = needles_of(*prefilter_.anchor, body);
+  if (prefilter_.other && needles_of(*prefilter_.other, body).find(text) == npos) return;
   std::size_t counted = 0, units = 0;  // text[0, counted) decodes to `units` code units
-  for (std::size_t pos = find_bytes(text, anchor); pos != npos;) {
+  for (std::size_t pos = anchor.find(text); pos != npos;) {
     const std::size_t line_start = line_start_byte(text, counted, pos);
-    const std::size_t line_end = line_break_byte(text, pos + anchor.size());
+    // No needle holds a line break byte.
+    const std::size_t line_end = line_break_byte(text, pos + 1);
     if (offsets_)
       units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
     decode_body({body.encoding, text.substr(line_start, line_end - line_start)}, line_);
     const std::u16string_view line = line_;
     matcher_.find(line, hits_);
+    count_forms(line);
     const std::size_t first = found.items.size();
     append_line_items(line, hits_, reach_, found.items);
     keep_spans(line, first, units, found);
     units += line.size();
     counted = line_end;
-    pos = find_bytes(text, anchor, line_end);
+    pos = anchor.find(text, line_end);
   }
+}
+
+// A folded or pattern search tells which texts its hits had, and how often.
+void HitFinder::count_forms(std::u16string_view text) {
+  if (!forms_) return;
+  for (const Hit& hit : hits_) ++(*forms_)[std::u16string(text.substr(hit.start, hit.length))];
 }
 
 void HitFinder::trim() {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/common/codepage.h"
@@ -13,6 +14,9 @@
 
 namespace lantaro {
 
+// Hits by their text, for a search that counts the forms it found.
+using FormCounts = std::unordered_map<std::u16string, std::size_t>;
+
 // A document's text decoded from its bytes, into `out`.
 void decode_body(const DocumentBody& body, std::u16string& out);
 
@@ -20,8 +24,13 @@ class HitFinder {
  public:
   // `offsets`: whether the items need their places in the document's text; without, the places
   // are relative to some point before each item and the characters between hits go uncounted.
-  HitFinder(const Matcher& matcher, ItemReach reach, bool offsets)
-      : matcher_(matcher), prefilter_(matcher.prefilter()), reach_(reach), offsets_(offsets) {}
+  // `forms`: where to count the texts the hits had, or null when they go uncounted.
+  HitFinder(const Matcher& matcher, ItemReach reach, bool offsets, FormCounts* forms)
+      : matcher_(matcher),
+        prefilter_(matcher.prefilter()),
+        reach_(reach),
+        offsets_(offsets),
+        forms_(forms) {}
 
   // Whether the bytes can hold a hit, as far as the prefilter tells.
   bool may_hit(const DocumentBody& body) const;
@@ -34,11 +43,13 @@ class HitFinder {
 
  private:
   void find_in_lines(const DocumentBody& body, FoundItems& found);
+  void count_forms(std::u16string_view text);
 
   const Matcher& matcher_;
   BytePrefilter prefilter_;
   ItemReach reach_;
   bool offsets_;
+  FormCounts* forms_;
   std::u16string line_;    // the decoded line (or document) being searched
   std::vector<Hit> hits_;  // reused for every document
 };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/common/text.h"
+#include "engine/retrieval/matcher.h"
+#include "engine/retrieval/pattern.h"
 
 namespace lantaro {
 namespace {
@@ -32,6 +34,26 @@ std::u16string count_text(std::size_t count) {
   return text;
 }
 
+std::optional<FoldLevel> fold_level_from_name(std::u16string_view name) {
+  name = trim_blanks(name);
+  if (name.empty() || name == kFoldChoiceTexts[0]) return FoldLevel::None;
+  for (FoldLevel level : {FoldLevel::Traditional, FoldLevel::Variants}) {
+    const std::u16string_view choice = kFoldChoiceTexts[static_cast<int>(level)];
+    if (name == choice || name == choice.substr(0, 2)) return level;
+  }
+  return std::nullopt;
+}
+
+bool operator==(const SearchRequest& a, const SearchRequest& b) {
+  const auto source = [](const SearchRequest& r) {
+    return r.pattern ? r.pattern->source() : std::u16string_view();
+  };
+  return a.first_keyword == b.first_keyword && a.second_keyword == b.second_keyword &&
+         a.mode == b.mode && a.n == b.n && a.left == b.left && a.right == b.right &&
+         a.fold == b.fold && (a.pattern != nullptr) == (b.pattern != nullptr) &&
+         source(a) == source(b);
+}
+
 CombinationMode combination_mode_from_text(std::u16string_view text) {
   // A stray blank typed into the editable box should not silently switch the mode.
   return trim_blanks(text) == kWithinRangeModeText ? CombinationMode::WithinRange
@@ -43,15 +65,19 @@ Outcome<SearchRequest> parse_search_form(const SearchForm& form) {
   if (keywords.empty()) return Message::EnterKeyword;
 
   SearchRequest request;
-  std::size_t gap = 0;
-  while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
-  request.first_keyword = std::u16string(keywords.substr(0, gap));
-  if (gap < keywords.size()) {
-    const std::u16string_view second = trim_spaces(keywords.substr(gap));
-    // A third word would silently become part of the second keyword and find nothing.
-    if (std::find_if(second.begin(), second.end(), is_space) != second.end())
-      return Message::TooManyKeywords;
-    request.second_keyword = std::u16string(second);
+  if (form.pattern) {
+    request.first_keyword = std::u16string(keywords);
+  } else {
+    std::size_t gap = 0;
+    while (gap < keywords.size() && !is_space(keywords[gap])) ++gap;
+    request.first_keyword = std::u16string(keywords.substr(0, gap));
+    if (gap < keywords.size()) {
+      const std::u16string_view second = trim_spaces(keywords.substr(gap));
+      // A third word would silently become part of the second keyword and find nothing.
+      if (std::find_if(second.begin(), second.end(), is_space) != second.end())
+        return Message::TooManyKeywords;
+      request.second_keyword = std::u16string(second);
+    }
   }
   request.mode = combination_mode_from_text(form.mode_text);
 
@@ -62,6 +88,15 @@ Outcome<SearchRequest> parse_search_form(const SearchForm& form) {
   request.n = *n;
   request.left = *left;
   request.right = *right;
+  const std::optional<FoldLevel> fold = fold_level_from_name(form.fold_text);
+  if (!fold) return Message::UnknownFoldLevel;
+  request.fold = *fold;
+  if (form.pattern) {
+    auto compiled = Pattern::compile(request.first_keyword, forms_of(request.fold));
+    if (auto* refusal = std::get_if<PatternRefusal>(&compiled))
+      return {refusal->message, std::move(refusal->text)};
+    request.pattern = std::get<std::shared_ptr<const Pattern>>(std::move(compiled));
+  }
   return request;
 }
 

@@ -2,6 +2,8 @@
 // What the search bar asks for, from the raw box texts to a checked request.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,18 @@
 #include "engine/common/outcome.h"
 
 namespace lantaro {
+
+class Pattern;
+
+// Whether a keyword character also finds its other written forms: none (the characters typed),
+// simplified and traditional forms (繁简), or those and the variant forms too (异体).
+enum class FoldLevel : std::uint8_t { None, Traditional, Variants };
+
+// The window's choices, in FoldLevel order; the command line takes their first two characters.
+inline constexpr std::u16string_view kFoldChoiceTexts[] = {u"不通查", u"繁简通查", u"异体通查"};
+// The level a name stands for ("" or 不通查, 繁简 or 繁简通查, 异体 or 异体通查); nothing for any
+// other text.
+std::optional<FoldLevel> fold_level_from_name(std::u16string_view name);
 
 // The two combination modes of a two-keyword search. Any text other than the second item's
 // means the first.
@@ -37,6 +51,8 @@ struct SearchForm {
   std::u16string n_text = count_text(kInitialGap);
   std::u16string left_text = count_text(kInitialLeft);
   std::u16string right_text = count_text(kInitialRight);
+  std::u16string fold_text;  // a fold level's name or its choice in the window; empty: none
+  bool pattern = false;      // the keyword text is one regular expression
 };
 
 struct SearchRequest {
@@ -46,12 +62,21 @@ struct SearchRequest {
   std::size_t n = 0;                  // only for two keywords
   std::size_t left = kInitialLeft;    // characters shown before a hit
   std::size_t right = kInitialRight;  // characters shown after a hit
+  FoldLevel fold = FoldLevel::None;
+  // A pattern search: first_keyword is the pattern as typed, compiled here once for every worker
+  // (with its Han characters folded at `fold`).
+  std::shared_ptr<const Pattern> pattern;
 
   bool two_keywords() const { return !second_keyword.empty(); }
-  friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
+  // Whether hits may differ in text, so that the forms found are worth counting.
+  bool finds_forms() const { return fold != FoldLevel::None || pattern != nullptr; }
+  // Patterns compare by the text they were compiled from.
+  friend bool operator==(const SearchRequest& a, const SearchRequest& b);
 };
 
-// The keyword check, then the numbers (the tick checks come first and are the caller's).
+// The keyword check, then the numbers, then the fold level's name ("通查方式只能是……"), then the
+// pattern's, whose refusal text says what is wrong and where (the tick checks come first and are
+// the caller's). A pattern is neither split at spaces nor given a second keyword.
 Outcome<SearchRequest> parse_search_form(const SearchForm& form);
 
 }  // namespace lantaro

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/common/messages.h"
@@ -31,6 +32,7 @@ struct WorkerOutput {
   std::vector<platform::FileStamp> stamps;  // and the stamp of the file they were read from
   std::string formatted;                    // for a sink: what the current run of documents prints
   std::vector<std::u16string_view> views;   // for a sink: the spans of one document's items
+  FormCounts forms;                         // when the search counts the forms it found
 };
 
 // What one document contributes; filled by whichever worker takes the document.
@@ -76,6 +78,7 @@ class SearchRun {
   void keep_text(DocumentTextPtr text, std::string_view bytes, std::size_t before,
                  SpanBuffers::Mark mark, WorkerOutput& out);
   SearchResults merge();
+  std::vector<FoundForm> merge_forms();
   void merge_document(std::size_t i, SearchResults& results);
   void merge_items(const DocumentOutcome& outcome, std::uint32_t index, SearchResults& results);
 
@@ -90,6 +93,7 @@ class SearchRun {
   std::size_t batch_ = 1;
   bool repeated_ = false;  // the store has served a search before
   bool offsets_ = true;
+  bool count_forms_ = false;
   std::vector<DocumentOutcome> outcomes_;
   std::vector<WorkerOutput> outputs_;
   std::optional<OrderedWriter> writer_;
@@ -129,6 +133,7 @@ SearchRun::SearchRun(const std::vector<Document>& documents, std::vector<Documen
   batch_ = std::clamp<std::size_t>(count_ / (std::size_t{16} * threads_), 1, 128);
   outputs_.resize(threads_);
   offsets_ = !options.sink || options.sink->wants_offsets();
+  count_forms_ = request.finds_forms();
   if (options.sink) writer_.emplace(*options.sink, (count_ + batch_ - 1) / batch_);
   // A store that searches again (a window) keeps the documents' bytes for the searches to come,
   // which then read no file that has not changed; one that served a single search (a command
@@ -156,16 +161,25 @@ bool SearchRun::stopped() const {
 }
 
 SearchResults SearchRun::run() {
-  run_workers(threads_, [this](unsigned index) { work(index); });
-  return merge();
+  std::optional<Message> stopped;
+  try {
+    run_workers(threads_, [this](unsigned index) { work(index); });
+  } catch (const PatternLimitReached&) {
+    stopped = Message::PatternTooComplex;  // what was found so far is merged below
+  }
+  SearchResults results = merge();
+  results.stopped = stopped;
+  return results;
 }
 
 void SearchRun::work(unsigned index) {
   // A file's stamp tells later whether a kept text may be read again; keeping none, a search needs
   // none, and spares a system call per file.
-  Worker worker{index, outputs_[index],
+  WorkerOutput& out = outputs_[index];
+  Worker worker{index, out,
                 DocumentReader(repeated_ ? &store_ : nullptr, options_.kept_document_bytes > 0),
-                HitFinder(*matcher_, {request_.left, request_.right}, offsets_)};
+                HitFinder(*matcher_, {request_.left, request_.right}, offsets_,
+                          count_forms_ ? &out.forms : nullptr)};
   try {
     for (;;) {
       if (writer_) writer_->wait_for_room([this] { return stopped(); });
@@ -294,6 +308,7 @@ SearchResults SearchRun::merge() {
   SearchResults results;
   results.request = request_;
   results.list.kind = ResultKind::Search;
+  results.forms = merge_forms();
   std::size_t total_items = 0, hit_documents = 0;
   for (WorkerOutput& out : outputs_) {
     total_items += out.item_count;
@@ -317,6 +332,27 @@ SearchResults SearchRun::merge() {
   results.list.spans = std::move(spans);
   for (std::size_t i = 0; i < count_; ++i) merge_document(i, results);
   return results;
+}
+
+// The workers' counts of each text found, most frequent first, ties in code point order.
+std::vector<FoundForm> SearchRun::merge_forms() {
+  FormCounts all;
+  for (WorkerOutput& out : outputs_) {
+    if (all.empty()) {
+      all.swap(out.forms);
+    } else {
+      for (auto& [text, hits] : out.forms) all[text] += hits;
+      out.forms.clear();
+    }
+  }
+  std::vector<FoundForm> forms;
+  forms.reserve(all.size());
+  for (auto& [text, hits] : all) forms.push_back({text, hits});
+  std::sort(forms.begin(), forms.end(), [](const FoundForm& a, const FoundForm& b) {
+    if (a.hits != b.hits) return a.hits > b.hits;
+    return compare_code_points(a.text, b.text) < 0;
+  });
+  return forms;
 }
 
 void SearchRun::merge_document(std::size_t i, SearchResults& results) {
@@ -383,6 +419,23 @@ std::u16string SearchResults::status_line() const {
 
 std::u16string SearchResults::hit_line() const {
   return utf8_to_utf16(search_hits_message(hit_documents(), total_hits()));
+}
+
+std::u16string SearchResults::forms_text(std::size_t shown) const {
+  std::u16string text = utf8_to_utf16(found_forms_heading(forms.size()));
+  // Appended piece by piece: GCC 12 at -O3 warns about a temporary built from a literal
+  // (-Wrestrict).
+  for (std::size_t i = 0; i < std::min(shown, forms.size()); ++i) {
+    text += u'\n';
+    text += forms[i].text;
+    text += u'\t';
+    text += utf8_to_utf16(std::to_string(forms[i].hits));
+  }
+  if (forms.size() > shown) {
+    text += u'\n';
+    text += utf8_to_utf16(more_forms_note(forms.size() - shown));
+  }
+  return text;
 }
 
 SearchResults search_documents(const std::vector<Document>& documents, const SearchRequest& request,

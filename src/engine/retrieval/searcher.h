@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@
 
 namespace lantaro {
 
+// A text that hits of a folded or pattern search had, and how many hits had it.
+struct FoundForm {
+  std::u16string text;
+  std::size_t hits = 0;
+  friend bool operator==(const FoundForm&, const FoundForm&) = default;
+};
+
 struct SearchResults {
   SearchRequest request;
   // Items in document order then text order (none if they went to a sink); documents holds only
@@ -31,6 +39,12 @@ struct SearchResults {
   std::vector<std::size_t> hit_counts;  // parallel to list.documents
   std::size_t searched = 0;             // documents actually read
   std::vector<Document> unreadable;     // skipped, not counted as searched
+  // For a folded or pattern search: each text its hits had, most frequent first, ties in code
+  // point order. Empty for a plain keyword search, whose hits all read as typed.
+  std::vector<FoundForm> forms;
+  // Set when the search could not finish (a pattern reached its backtracking limit): the results
+  // are partial and only the message is to be shown.
+  std::optional<Message> stopped;
 
   std::size_t hit_documents() const { return hit_counts.size(); }
   std::size_t total_hits() const;
@@ -38,6 +52,8 @@ struct SearchResults {
   std::u16string status_line() const;
   // "命中文献总数为h，总计命中次数为t"
   std::u16string hit_line() const;
+  // The forms found, one a line with its hits, the most frequent `shown` of them.
+  std::u16string forms_text(std::size_t shown = 20) const;
 };
 
 struct SearchOptions {

@@ -85,7 +85,7 @@ Outcome<SearchPlan> Session::plan_search(const std::vector<unsigned char>& ticks
   Outcome<std::vector<Document>> documents = ticked(ticks);
   if (!documents) return documents.refusal();
   Outcome<SearchRequest> request = parse_search_form(form);
-  if (!request) return request.refusal();
+  if (!request) return {request.refusal(), request.refusal_text()};
   return SearchPlan{std::move(*documents), std::move(*request)};
 }
 
@@ -105,8 +105,10 @@ Outcome<const SearchResults*> Session::search(const std::vector<unsigned char>& 
                                               const SearchForm& form,
                                               const SearchOptions& options) {
   Outcome<SearchPlan> plan = plan_search(ticks, form);
-  if (!plan) return plan.refusal();
-  return &accept_search(run_search(std::move(*plan), options));
+  if (!plan) return {plan.refusal(), plan.refusal_text()};
+  SearchResults results = run_search(std::move(*plan), options);
+  if (results.stopped) return *results.stopped;  // partial results are no answer
+  return &accept_search(std::move(results));
 }
 
 const ResultList& Session::found() const {
@@ -261,7 +263,13 @@ std::vector<Hit> Session::hits_in(const Document& document, std::u16string_view 
   const ResultList& list = last_->list;  // in the order found: one document's items in a run
   const auto hit = std::find_if(list.documents.begin(), list.documents.end(),
                                 [&](const Document& d) { return d.path == document.path; });
-  if (hit == list.documents.end() || list.items.empty()) return find_hits(text, last_->request);
+  if (hit == list.documents.end() || list.items.empty()) {
+    try {
+      return find_hits(text, last_->request);
+    } catch (const PatternLimitReached&) {
+      return {};  // the file changed since the search into one the pattern cannot finish
+    }
+  }
   const auto index = static_cast<std::uint32_t>(hit - list.documents.begin());
   const auto first =
       std::partition_point(list.items.begin(), list.items.end(),

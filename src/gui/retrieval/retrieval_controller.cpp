@@ -290,6 +290,7 @@ void RetrievalController::clearResults(bool aside) {
   list_model_->refresh();
   ui_.statusLine->clear();
   ui_.hitLine->clear();
+  ui_.hitLine->setToolTip(QString());
 }
 
 void RetrievalController::clearBottomPanel() {
@@ -305,9 +306,11 @@ void RetrievalController::search() {
   form.n_text = to_u16(ui_.countBox->text());
   form.left_text = to_u16(ui_.leftCountBox->text());
   form.right_text = to_u16(ui_.rightCountBox->text());
+  form.fold_text = to_u16(ui_.foldBox->currentText());
+  form.pattern = ui_.patternBox->isChecked();
   Outcome<SearchPlan> plan = session_.plan_search(form);
   if (!plan) {
-    ui::show_message(main_, plan.refusal());
+    ui::show_message(main_, utf8(plan.refusal_text()));
     return;
   }
 
@@ -347,15 +350,20 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   endStoppable();
   ui_.progressBar->hide();
   ui_.progressBar->setValue(0);
-  if (stopped) {
+  // A pattern that reached its limit stopped the search too: partial results would pass for all
+  // there are.
+  if (stopped || results.stopped) {
     session_.restore_search();
     list_model_->refresh();
     showOrderChoice(session_.shown_order());
     if (const SearchResults* earlier = session_.last_search()) {
       grid_model_->setResults(*earlier);
       ui_.hitLine->setText(to_qstring(earlier->hit_line()));
+      ui_.hitLine->setToolTip(earlier->request.finds_forms() ? to_qstring(earlier->forms_text())
+                                                             : QString());
     }
     ui_.statusLine->setText(ui::text_of(Message::SearchStopped));
+    if (results.stopped) ui::show_message(main_, *results.stopped);
     emit searchFinished();
     return;
   }
@@ -366,6 +374,7 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   grid_model_->setResults(last);
   ui_.statusLine->setText(to_qstring(last.status_line()));
   ui_.hitLine->setText(to_qstring(last.hit_line()));
+  ui_.hitLine->setToolTip(last.request.finds_forms() ? to_qstring(last.forms_text()) : QString());
 
   // The displayed document now shows the hits of this search.
   if (view_->hasDocument()) view_->setHits(session_.hits_in(view_->document(), *view_->text()));

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,8 @@ inline constexpr ControlName<QAbstractButton> analysisButton{"超级按钮_统�
 // Search bar.
 inline constexpr ControlName<QLineEdit> keywordBox{"编辑框_关键词"};
 inline constexpr ControlName<QComboBox> modeBox{"组合框_组合模式"};
+inline constexpr ControlName<QComboBox> foldBox{"组合框_通查"};
+inline constexpr ControlName<QCheckBox> patternBox{"选择框_正则"};
 inline constexpr ControlName<QLineEdit> countBox{"编辑框_字数"};
 inline constexpr ControlName<QLineEdit> leftCountBox{"编辑框_左字数"};
 inline constexpr ControlName<QLineEdit> rightCountBox{"编辑框_右字数"};

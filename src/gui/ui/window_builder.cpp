@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -259,12 +260,21 @@ QWidget* create_widget(const ControlDefinition& d, QWidget* parent) {
     }
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox(parent);
+      combo->addItems(d.items);
+      if (d.readOnly) {  // only its choices
+        combo->setCurrentIndex(static_cast<int>(d.items.indexOf(d.text)));
+        return combo;
+      }
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(d.items);
       combo->setCurrentIndex(-1);
       combo->setEditText(d.text);
       return combo;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(d.text, parent);
+      set_colour(box, QPalette::WindowText, d.textColor);
+      return box;
     }
     case ControlKind::ListBox: {
       auto* list = new QListView(parent);
@@ -370,6 +380,7 @@ bool takes_focus(ControlKind kind) {
     case ControlKind::PushButton:
     case ControlKind::PictureButton:
     case ControlKind::ComboBox:
+    case ControlKind::CheckBox:
     case ControlKind::ListBox:
     case ControlKind::Grid:
     case ControlKind::TreeBox: return true;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,8 @@ struct MainWindowControls {
   // Search bar.
   QLineEdit* keywordBox = nullptr;
   QComboBox* modeBox = nullptr;
+  QComboBox* foldBox = nullptr;
+  QCheckBox* patternBox = nullptr;
   QLineEdit* countBox = nullptr;
   QLineEdit* leftCountBox = nullptr;
   QLineEdit* rightCountBox = nullptr;
@@ -87,6 +90,8 @@ struct MainWindowControls {
     b(analysisButton, main_controls::analysisButton);
     b(keywordBox, main_controls::keywordBox);
     b(modeBox, main_controls::modeBox);
+    b(foldBox, main_controls::foldBox);
+    b(patternBox, main_controls::patternBox);
     b(countBox, main_controls::countBox);
     b(leftCountBox, main_controls::leftCountBox);
     b(rightCountBox, main_controls::rightCountBox);

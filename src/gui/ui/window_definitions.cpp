@@ -127,6 +127,10 @@ class C {
     d_.alignment = alignment;
     return std::move(*this);
   }
+  C&& hint(const char* value) && {
+    d_.hint = u8(value);
+    return std::move(*this);
+  }
   C&& picture(const char* resource, int width, int height, const char* hint = nullptr) && {
     d_.picture = u8(resource);
     d_.pictureSize = QSize(width, height);
@@ -284,6 +288,19 @@ WindowDefinition main_window() {
           .in("分组框2")
           .tab()
           .text(kSearchBarStart.n_text),
+      // Search options in the free space right of the display counts.
+      C(K::ComboBox, main_controls::foldBox, 820, 10, 100, 22)
+          .in("分组框2")
+          .tab()
+          .readOnly()
+          .text(kFoldChoiceTexts[0])
+          .items({kFoldChoiceTexts[0], kFoldChoiceTexts[1], kFoldChoiceTexts[2]})
+          .hint("繁简通查：关键词的简体字、繁体字互相通查；异体通查：另加异体字"),
+      C(K::CheckBox, main_controls::patternBox, 872, 35, 56, 20)
+          .in("分组框2")
+          .tab()
+          .text("正则")
+          .hint("把关键词框中的内容作为一个正则表达式检索"),
       C(K::EditBox, main_controls::threadInfoBox, 936, 24, 184, 24)
           .in("分组框2")
           .tab()

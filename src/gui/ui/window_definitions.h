@@ -52,7 +52,8 @@ enum class ControlKind {
   RichEditBox,       // QPlainTextEdit
   PushButton,        // QPushButton
   PictureButton,     // ui::PictureButton
-  ComboBox,          // QComboBox (editable drop-down)
+  ComboBox,          // QComboBox (editable drop-down; a fixed list of choices when read-only)
+  CheckBox,          // QCheckBox
   ListBox,           // QListView (the feature sets a model)
   Grid,              // QTableView (the feature sets a model)
   TreeBox,           // QTreeView (the feature sets a model)

@@ -236,6 +236,20 @@ TEST(Search, AFailingWorkerEndsTheSearchWithItsException) {
   }
 }
 
+TEST(Search, APatternBeyondTheBacktrackingLimitStopsTheWholeSearch) {
+  TempFolder folder;
+  std::vector<Document> docs;
+  for (int i = 0; i < 8; ++i)
+    docs.push_back(write_gbk_document(folder, "d" + std::to_string(i) + ".txt",
+                                      u"ab\r\n" + std::u16string(3000, u'a') + u"!b"));
+  SearchForm form;
+  form.keyword_text = u"(a+)+b";
+  form.pattern = true;
+  DocumentStore store;
+  const SearchResults results = search_documents(docs, *parse_search_form(form), store);
+  EXPECT_EQ(results.stopped, Message::PatternTooComplex);
+}
+
 TEST(Search, OnlyDocumentsWhoseBytesHoldTheKeywordsAreDecoded) {
   TempFolder folder;
   std::vector<Document> docs = {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -173,6 +174,37 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(prompts.messages.last(), msg(Message::EnterKeyword));
     QVERIFY(lib.retrieval->lastSearch());
     QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);
+  }
+
+  // The fold level and the pattern box shape the search; the forms found are on the hit line's
+  // tooltip; a pattern's error is told with its place.
+  void foldedAndPatternSearchesFromTheSearchBar() {
+    Library lib;
+    ui::PromptCapture prompts;
+    lib.tick("经部");
+    auto* fold = lib.control(ui::main_controls::foldBox);
+    auto* pattern = lib.control(ui::main_controls::patternBox);
+    QCOMPARE(fold->currentText(), QStringLiteral("不通查"));
+    QVERIFY(!pattern->isChecked());
+
+    lib.set_keyword(QStringLiteral("學而時習"));
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 0);
+    fold->setCurrentIndex(1);
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 1);
+    QVERIFY(
+        lib.control(ui::main_controls::hitLine)->toolTip().contains(QStringLiteral("学而时习\t1")));
+
+    pattern->setChecked(true);
+    lib.set_keyword(QStringLiteral("不亦.{1,2}乎"));
+    QVERIFY(lib.search_and_wait());
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);
+    lib.set_keyword(QStringLiteral("不亦(乎"));
+    QTest::mouseClick(lib.control(ui::main_controls::searchButton), Qt::LeftButton);
+    QCOMPARE(prompts.messages,
+             QStringList({QStringLiteral("正则表达式有误：第5个字符处，缺少右括号“)”")}));
+    QCOMPARE(lib.retrieval->resultModel()->rowCount(), 3);  // the last search stays
   }
 
   void searchFillsListGridAndSummaryLines() {

@@ -46,6 +46,7 @@ const char* expected_class(const ControlDefinition& d) {
     case ControlKind::PushButton: return "QPushButton";
     case ControlKind::PictureButton: return "lantaro::ui::PictureButton";
     case ControlKind::ComboBox: return "QComboBox";
+    case ControlKind::CheckBox: return "QCheckBox";
     case ControlKind::ListBox: return "QListView";
     case ControlKind::Grid: return "QTableView";
     case ControlKind::TreeBox: return "QTreeView";
