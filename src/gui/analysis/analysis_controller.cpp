@@ -450,8 +450,10 @@ void AnalysisController::openMark(int view_row, std::size_t hit) {
 }
 
 bool AnalysisController::eventFilter(QObject* watched, QEvent* event) {
-  if (window_ && watched == ui_.dispersionTable->viewport() &&
-      event->type() == QEvent::MouseButtonPress && dispersion_) {
+  // The event type first: the viewport also reports events while the window is being destroyed,
+  // when window_ no longer points to a whole window.
+  if (event->type() == QEvent::MouseButtonPress && window_ && dispersion_ &&
+      watched == ui_.dispersionTable->viewport()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
     const QModelIndex index = ui_.dispersionTable->indexAt(at);
