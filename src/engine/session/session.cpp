@@ -162,20 +162,23 @@ void Session::clear_search() {
   shown_replaced();
 }
 
+// Both move the lists in place rather than through a local copy of the whole aside, which GCC's
+// optimiser misreads as a use of uninitialised members.
 void Session::set_search_aside() {
-  Aside aside{std::move(last_), std::move(sentences_), std::move(sorted_), order_};
-  clear_search();
-  aside_ = std::move(aside);
+  aside_.emplace(Aside{std::move(last_), std::move(sentences_), std::move(sorted_), order_});
+  last_.reset();
+  sentences_.reset();
+  shown_replaced();
 }
 
 void Session::restore_search() {
   if (!aside_) return;
-  Aside aside = std::move(*aside_);
-  clear_search();
-  last_ = std::move(aside.last);
-  sentences_ = std::move(aside.sentences);
-  sorted_ = std::move(aside.sorted);
-  order_ = aside.order;
+  last_ = std::move(aside_->last);
+  sentences_ = std::move(aside_->sentences);
+  shown_replaced();
+  sorted_ = std::move(aside_->sorted);
+  order_ = aside_->order;
+  aside_.reset();
 }
 
 const ResultList& Session::shown() const { return sorted_ ? *sorted_ : found(); }
