@@ -87,7 +87,7 @@ KeywordFinder::KeywordFinder(std::u16string_view keyword, const FormsOf& forms) 
   if (!folds) {
     forms_.clear();
     literal_ = keyword;
-    if (!keyword.empty()) first_units_ = keyword.substr(0, 1);
+    if (!keyword.empty()) first_units_.assign(1, keyword.front());
     return;
   }
   min_length_ = 0;
