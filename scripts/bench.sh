@@ -149,12 +149,16 @@ make_search_library() {
   touch "$base/done"
 }
 
-# "WALL_S MAX_RSS_KB" of one run of a command (output discarded).
+# run_once COMMAND...: "WALL_S MAX_RSS_KB" of one run, output discarded. The wall time is taken in nanoseconds
+# because time(1) rounds to hundredths, too coarse for runs of a few hundredths.
 run_once() {
-  local log
+  local log start end
   log=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$log"
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$log" "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  printf '%s %s\n' "$(awk -v ns=$((end - start)) 'BEGIN {printf "%.3f", ns / 1e9}')" \
+    "$(tail -n 1 "$log")"
   rm -f "$log"
 }
 
