@@ -1,7 +1,13 @@
 #include "cli/printer.h"
 
+#include <bit>
 #include <charconv>
 #include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LANTARO_PRINTER_SSE2 1
+#endif
 
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
@@ -36,6 +42,26 @@ void append_json_escaped_as(std::string& out, std::basic_string_view<Char> text,
                             AppendPlain append_plain) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+#ifdef LANTARO_PRINTER_SSE2
+    if constexpr (sizeof(Char) == 2) {
+      // Eight units at a time past the characters that need nothing.
+      const __m128i quote = _mm_set1_epi16('"'), backslash = _mm_set1_epi16('\\');
+      const __m128i control_top = _mm_set1_epi16(0x1F);
+      while (text.size() - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, control_top), _mm_setzero_si128()),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask) {
+          i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+          break;
+        }
+        i += 8;
+      }
+      if (i >= text.size()) break;
+    }
+#endif
     if (!needs_json_escape(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[i]))))
       continue;
     append_plain(out, text.substr(from, i - from));
