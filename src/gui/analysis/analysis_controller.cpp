@@ -335,9 +335,8 @@ void AnalysisController::exportText() {
     return ui::show_message(window_, Message::NothingCounted);
   const std::optional<QString> file = ui::ask_save_file(window_);
   if (!file) return;
-  const Message saved =
-      save_text_file(path_from_utf8(file->toStdString()), rows_text(*m->rows(), m->order()));
-  ui::show_message(window_, saved);
+  const std::filesystem::path path = path_from_utf8(file->toStdString());
+  ui::show_saved(window_, save_text_file(path, rows_text(*m->rows(), m->order())), path);
 }
 
 void AnalysisController::exportWorkbook() {
@@ -348,11 +347,20 @@ void AnalysisController::exportWorkbook() {
     return ui::show_message(window_, Message::NothingCounted);
   std::unique_ptr<Spreadsheet> spreadsheet =
       factory_ ? factory_() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
+  const std::u16string sheet = to_u16(utf8(kToolNames[tool_index(tool)]));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = write_rows_workbook(*spreadsheet, to_u16(utf8(kToolNames[tool_index(tool)])),
-                                           *m->rows(), m->order());
+  const bool written = write_rows_workbook(*spreadsheet, sheet, *m->rows(), m->order());
   QApplication::restoreOverrideCursor();
-  if (!written) ui::show_message(window_, Message::SpreadsheetAppFailed);
+  if (written) return;
+  ui::show_message(window_, Message::SpreadsheetAppFailed);
+  // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
+  const std::optional<std::filesystem::path> target = ui::ask_keep_workbook(window_);
+  if (!target) return;
+  XlsxSpreadsheet kept(file_spreadsheet_options(*target));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool saved = write_rows_workbook(kept, sheet, *m->rows(), m->order());
+  QApplication::restoreOverrideCursor();
+  ui::show_saved(window_, saved ? Message::SaveSucceeded : Message::SaveFailed, *target);
 }
 
 void AnalysisController::savePlot() {
