@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kToolCount = 4;
 const char* const kToolNames[kToolCount] = {"字词频率", "搭配词", "词簇", "分布图"};
+// Selections of more rows than this are copied off the UI thread.
+constexpr std::size_t kForegroundCopyRows = 20000;
 
 int tool_index(AnalysisTool tool) { return static_cast<int>(tool); }
 
@@ -75,6 +77,7 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
 
 AnalysisController::~AnalysisController() {
   job_.stopAndWait();
+  copy_.stopAndWait();
   delete window_;
 }
 
@@ -126,6 +129,8 @@ void AnalysisController::prepareWindow() {
             [this, tool](const QModelIndex& index) { activate(tool, index.row()); });
     auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &AnalysisController::copySelection);
+    connect(models_[i], &AnalysisTableModel::sortingChanged, this,
+            &AnalysisController::updateBusyBar);
   }
   plot_delegate_ = new DispersionDelegate(*model(AnalysisTool::Dispersion), window_);
   ui_.dispersionTable->setItemDelegate(plot_delegate_);
@@ -158,6 +163,7 @@ void AnalysisController::prepareWindow() {
 
 void AnalysisController::setRunning(bool running) {
   if (!window_) return;
+  ui_.progressBar->setRange(0, 100);
   for (QPushButton* button :
        {ui_.frequencyButton, ui_.collocateButton, ui_.clusterButton, ui_.dispersionButton})
     button->setEnabled(!running);
@@ -173,7 +179,9 @@ void AnalysisController::count(AnalysisTool tool) {
     const SearchResults* last = retrieval_.lastSearch();
     if (!last) return refuse(Message::NoSearchYet);
     if (last->list.items.empty()) return refuse(Message::NoHitsToAnalyse);
-    hits = std::make_shared<const ResultList>(last->list);
+    // Shared, not copied: the list may hold millions of items.
+    const std::shared_ptr<const SearchResults> search = session_.last_search_shared();
+    hits = std::shared_ptr<const ResultList>(search, &search->list);
   }
   switch (tool) {
     case AnalysisTool::Frequency: {
@@ -371,9 +379,34 @@ void AnalysisController::savePlot() {
 void AnalysisController::copySelection() {
   if (!window_) return;
   const AnalysisTool tool = currentTool();
-  const QString text =
-      model(tool)->selectedRowsText(table(tool)->selectionModel()->selectedIndexes());
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+  const AnalysisTableModel* m = model(tool);
+  std::shared_ptr<const AnalysisRows> rows = m->sharedRows();
+  std::vector<ui::RowRange> view_rows = ui::row_ranges(table(tool)->selectionModel()->selection());
+  const std::size_t count = ui::row_count(view_rows);
+  if (!rows || count == 0) return;
+  if (count <= kForegroundCopyRows && !copy_.running()) {
+    const QString text = m->selectedRowsText(view_rows);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    emit copyFinished();
+    return;
+  }
+  copy_.start(
+      [rows = std::move(rows), order = m->order(), view_rows = std::move(view_rows)](
+          const std::atomic<bool>& stop) { return view_rows_text(*rows, order, view_rows, &stop); },
+      [this](QString text, bool stopped) {
+        updateBusyBar();
+        if (!stopped && !text.isEmpty()) QApplication::clipboard()->setText(text);
+        emit copyFinished();
+      });
+  updateBusyBar();
+}
+
+void AnalysisController::updateBusyBar() {
+  if (!window_ || running()) return;  // a count shows its percentage
+  bool busy = copy_.running();
+  for (const AnalysisTableModel* m : models_) busy = busy || (m && m->sorting());
+  ui_.progressBar->setRange(0, busy ? 0 : 100);
+  ui_.progressBar->setValue(0);
 }
 
 void AnalysisController::narrowResults(

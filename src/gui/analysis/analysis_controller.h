@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -23,6 +24,7 @@
 #include "engine/session/session.h"
 #include "gui/ui/background_job.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/row_ranges.h"
 #include "gui/ui/window_controls.h"
 
 namespace lantaro {
@@ -55,6 +57,7 @@ class AnalysisController : public QObject {
   void exportWorkbook();
   void savePlot();
   void copySelection();
+  bool copyRunning() const { return copy_.running(); }
   void restoreAllResults();
   // A double-click on a row of a tool's table (view row).
   void activate(AnalysisTool tool, int view_row);
@@ -69,6 +72,8 @@ class AnalysisController : public QObject {
   // A count has ended (done, stopped or refused) and its outcome is on screen.
   void countFinished();
   void countProgress(int percent);
+  // A copy has ended: its text is on the clipboard, or a later one replaced it.
+  void copyFinished();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +86,8 @@ class AnalysisController : public QObject {
   void start(AnalysisTool tool, std::function<Outcome(const AnalysisOptions&)> work);
   void finish(const std::shared_ptr<Outcome>& out, bool stopped);
   void setRunning(bool running);
+  // The progress bar shows a count's percentage, or that a sort or a copy runs.
+  void updateBusyBar();
   // Narrows the main window's result list to the items `keep` accepts.
   void narrowResults(const QString& what,
                      const std::function<bool(const ResultList&, std::size_t)>& keep);
@@ -106,6 +113,8 @@ class AnalysisController : public QObject {
 
   SpreadsheetFactory factory_;
   ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};
+  // Copies of many rows are joined on a worker; one asked for meanwhile replaces the running one.
+  ui::ReplacingJob<QString> copy_{this};
 };
 
 }  // namespace lantaro

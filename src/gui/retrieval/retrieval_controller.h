@@ -4,7 +4,9 @@
 // itself runs on worker threads; this side only hands the request over and shows what comes back.
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "engine/retrieval/searcher.h"
 #include "engine/session/session.h"
 #include "gui/ui/background_job.h"
+#include "gui/ui/row_ranges.h"
 #include "gui/ui/window_controls.h"
 
 class QLabel;
@@ -71,9 +74,16 @@ class RetrievalController : public QObject {
   bool stopRunningWork();
   bool sortRunning() const { return sort_.running(); }
   // The selected items, one per line as the list shows them, or as a table: left context, hit,
-  // right context and document, tab-separated. Also put on the clipboard by copySelection.
+  // right context and document, tab-separated.
   QString selectedText(bool as_table) const;
+  // Puts that text on the clipboard. A long selection is joined on a worker, the progress bar
+  // moving meanwhile; a copy asked for while one runs replaces it, so the clipboard ends up
+  // holding what was asked for last.
   void copySelection(bool as_table);
+  bool copyRunning() const { return copy_.running(); }
+  // Other features' long work on the list (an export being prepared) shows on the same bar.
+  void beginBusy();
+  void endBusy();
   void showDocument(const Document& document);
   // The document on the full-text page with the last search's hit that starts at `hit_start`
   // (or the next one) selected.
@@ -93,6 +103,8 @@ class RetrievalController : public QObject {
  signals:
   // A search has ended and its results are on screen.
   void searchFinished();
+  // A copy has ended: its text is on the clipboard, or it was replaced by a later one.
+  void copyFinished();
   // From worker threads: the share of documents searched, in percent.
   void searchProgress(int percent);
 
@@ -106,6 +118,8 @@ class RetrievalController : public QObject {
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
   void addCopyCommands();
+  // The progress bar shows a search's percentage, or that a sort, a copy or other work runs.
+  void updateBusyBar();
   // New results are read from their first item on the first page.
   void showListFromTop();
   void showOrderChoice(ResultOrder order);
@@ -121,11 +135,15 @@ class RetrievalController : public QObject {
 
   ui::BackgroundJob<SearchResults> search_{this};
   ui::BackgroundJob<ResultList> sort_{this};
+  ui::ReplacingJob<QString> copy_{this};
+  int busy_ = 0;                // other features' work under way
   std::function<void()> stop_;  // set while stoppable work runs
   QString search_caption_;      // the search button's designed caption
 };
 
 // Lists longer than this are sorted off the UI thread, with the progress bar.
 inline constexpr std::size_t kForegroundSortLimit = 100000;
+// Selections of more rows than this are copied off the UI thread.
+inline constexpr std::size_t kForegroundCopyLimit = 20000;
 
 }  // namespace lantaro
