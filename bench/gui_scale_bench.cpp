@@ -468,13 +468,14 @@ bool whole_list_passes(MainWindow& main, PaintCounter& list_paints, std::size_t 
   return ok;
 }
 
-// The analysis window's frequency list of character pairs over the whole library, then sorting it
-// by each kind of column and copying all of its rows.
-bool analysis_passes(MainWindow& main) {
+// The analysis window's frequency list of four-character n-grams over the whole library (the
+// longest table this library gives), then sorting it by each kind of column, copying all of its
+// rows and exporting it as text.
+bool analysis_passes(MainWindow& main, const fs::path& data) {
   AnalysisController* analysis = main.analysis();
   analysis->openWindow();
   const ui::AnalysisControls& ui = analysis->controls();
-  ui.frequencyLengthBox->setText(QStringLiteral("2"));
+  ui.frequencyLengthBox->setText(QStringLiteral("4"));
   bool counted = false;
   QObject::connect(analysis, &AnalysisController::countFinished, [&] { counted = true; });
   AnalysisTableModel* model = analysis->model(AnalysisTool::Frequency);
@@ -508,6 +509,18 @@ bool analysis_passes(MainWindow& main) {
                  static_cast<long long>(lines), rows);
     ok = false;
   }
+  ui::PromptCapture prompts;
+  const fs::path exported = data / "analysis-export.txt";
+  prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(exported)));
+  ok = measured(
+           "analysis_export_text", rows, [&] { analysis->exportText(); },
+           [&] { return !analysis->exportRunning(); }) &&
+       ok;
+  if (prompts.messages != QStringList{ui::text_of(Message::SaveSucceeded)}) {
+    std::fprintf(stderr, "the analysis export did not report its file as saved\n");
+    ok = false;
+  }
+  fs::remove(exported);
   delete analysis->window();
   return ok;
 }
@@ -649,7 +662,7 @@ int run(const Options& o) {
     return 1;
   }
 
-  if (!analysis_passes(*main)) return 1;
+  if (!analysis_passes(*main, o.data)) return 1;
 
   // The large document, shown with the hits of the last search; done when its hits near the
   // top are marked and painted.

@@ -446,14 +446,15 @@ bench_gui() {
   pass_row "TXT export: text ready, window open" export_text_prepare
   pass_row "TXT export: 3 s of its box filling" export_text_fill_3s
   pass_row "spreadsheet export: content handed over" export_workbook_prepare
-  row "统计分析: 字词频率 n=2 over the library" "$(secs "$(fig analysis_count_pairs wall_ms)")" \
-    "$(secs "$(fig analysis_count_pairs cpu_ms)")" "$(secs "$(fig analysis_count_pairs freeze_ms)")" \
+  row "统计分析: 字词频率 n=4 over the library" "$(secs "$(fig analysis_count wall_ms)")" \
+    "$(secs "$(fig analysis_count cpu_ms)")" "$(secs "$(fig analysis_count freeze_ms)")" \
     "$wait_target"
   pass_row "统计分析: sort the table by 字词" analysis_sort_text rows
   pass_row "统计分析: sort the table by DP" analysis_sort_dp rows
   pass_row "统计分析: sort the table by 频次" analysis_sort_freq rows
   pass_row "统计分析: select all rows" analysis_select_all rows
   pass_row "统计分析: copy all rows (Ctrl+C)" analysis_copy rows
+  pass_row "统计分析: 导出TXT of the table" analysis_export_text rows
   row "result list: show_results alone" "$(secs "$(fig list_fill wall_ms)")" \
     "$(secs "$(fig list_fill cpu_ms)")" "$(secs "$(fig list_fill freeze_ms)")" ""
   scroll_rows "result list" list_scroll

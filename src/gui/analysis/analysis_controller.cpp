@@ -78,6 +78,7 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
 AnalysisController::~AnalysisController() {
   job_.stopAndWait();
   copy_.stopAndWait();
+  export_.finishAndWait();
   delete window_;
 }
 
@@ -337,30 +338,53 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
 }
 
 void AnalysisController::exportText() {
-  if (!window_) return;
+  if (!window_ || export_.running()) return;  // the bar shows the export under way
   const AnalysisTableModel* m = model(currentTool());
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
   const std::optional<QString> file = ui::ask_save_file(window_);
   if (!file) return;
-  const Message saved =
-      save_text_file(path_from_utf8(file->toStdString()), rows_text(*m->rows(), m->order()));
-  ui::show_message(window_, saved);
+  const std::filesystem::path path = path_from_utf8(file->toStdString());
+  auto write = [rows = m->sharedRows(), order = m->order(), path](const std::atomic<bool>&) {
+    return save_text_file(path, rows_text(*rows, order));
+  };
+  if (m->rows()->size() <= kForegroundCopyRows)
+    return ui::show_saved(window_, write(std::atomic<bool>{false}), path);
+  export_.start(write, [this, path](Message saved, bool) {
+    updateBusyBar();
+    ui::show_saved(window_ ? static_cast<QWidget*>(window_) : main_, saved, path);
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::exportWorkbook() {
-  if (!window_) return;
+  if (!window_ || export_.running()) return;
   const AnalysisTool tool = currentTool();
   const AnalysisTableModel* m = model(tool);
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
-  std::unique_ptr<Spreadsheet> spreadsheet =
-      factory_ ? factory_() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = write_rows_workbook(*spreadsheet, to_u16(utf8(kToolNames[tool_index(tool)])),
-                                           *m->rows(), m->order());
-  QApplication::restoreOverrideCursor();
-  if (!written) ui::show_message(window_, Message::SpreadsheetAppFailed);
+  auto write = [factory = factory_, name = to_u16(utf8(kToolNames[tool_index(tool)])),
+                rows = m->sharedRows(), order = m->order()](const std::atomic<bool>&) {
+    std::unique_ptr<Spreadsheet> spreadsheet =
+        factory ? factory() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
+    return write_rows_workbook(*spreadsheet, name, *rows, order) ? Message::SaveSucceeded
+                                                                 : Message::SpreadsheetAppFailed;
+  };
+  const auto told = [this](Message written) {
+    if (written != Message::SaveSucceeded)
+      ui::show_message(window_ ? static_cast<QWidget*>(window_) : main_, written);
+  };
+  if (m->rows()->size() <= kForegroundCopyRows) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Message written = write(std::atomic<bool>{false});
+    QApplication::restoreOverrideCursor();
+    return told(written);
+  }
+  export_.start(write, [this, told](Message written, bool) {
+    updateBusyBar();
+    told(written);
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::savePlot() {
@@ -373,7 +397,8 @@ void AnalysisController::savePlot() {
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());
-  ui::show_message(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed);
+  ui::show_saved(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed,
+                 path_from_utf8(file->toStdString()));
 }
 
 void AnalysisController::copySelection() {
@@ -403,7 +428,7 @@ void AnalysisController::copySelection() {
 
 void AnalysisController::updateBusyBar() {
   if (!window_ || running()) return;  // a count shows its percentage
-  bool busy = copy_.running();
+  bool busy = copy_.running() || export_.running();
   for (const AnalysisTableModel* m : models_) busy = busy || (m && m->sorting());
   ui_.progressBar->setRange(0, busy ? 0 : 100);
   ui_.progressBar->setValue(0);

@@ -58,6 +58,7 @@ class AnalysisController : public QObject {
   void savePlot();
   void copySelection();
   bool copyRunning() const { return copy_.running(); }
+  bool exportRunning() const { return export_.running(); }
   void restoreAllResults();
   // A double-click on a row of a tool's table (view row).
   void activate(AnalysisTool tool, int view_row);
@@ -115,6 +116,9 @@ class AnalysisController : public QObject {
   ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};
   // Copies of many rows are joined on a worker; one asked for meanwhile replaces the running one.
   ui::ReplacingJob<QString> copy_{this};
+  // Exports of long tables are written on a worker, one at a time, and finished rather than
+  // stopped, so that no file is left half-written.
+  ui::BackgroundJob<Message> export_{this};
 };
 
 }  // namespace lantaro

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include "engine/common/text.h"
 #include "gui/corpus/corpus_controller.h"
@@ -111,6 +112,8 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
       grid_model_(new HitGridModel(this)),
       view_(new DocumentView(ui_.fullText, this)) {
   ui_.resultList->setUniformItemSizes(true);
+  ui_.resultList->setLayoutMode(QListView::Batched);
+  ui_.resultList->setBatchSize(kListLayoutBatch);
   ui_.resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ui_.resultList->setModel(list_model_);
 
@@ -118,6 +121,7 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   ui_.hitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_.hitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   set_up_hit_grid(ui_.hitGrid, grid_model_);
+  connect(grid_model_, &HitGridModel::sortingChanged, this, &RetrievalController::updateBusyBar);
 
   search_caption_ = ui_.searchButton->text();
   // The one button either starts a search or stops the work running.
@@ -215,7 +219,7 @@ void RetrievalController::endBusy() {
 
 void RetrievalController::updateBusyBar() {
   if (search_.running()) return;  // it shows its percentage
-  if (sort_.running() || copy_.running() || busy_ > 0) {
+  if (sort_.running() || copy_.running() || grid_model_->sorting() || busy_ > 0) {
     ui_.progressBar->setRange(0, 0);
     ui_.progressBar->show();
   } else {
@@ -333,7 +337,26 @@ void RetrievalController::showSorted(ResultOrder order, std::optional<ResultItem
   if (found == items.end()) return;
   const QModelIndex row = list_model_->index(static_cast<int>(found - items.begin()));
   ui_.resultList->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-  ui_.resultList->scrollTo(row, QAbstractItemView::PositionAtCenter);
+  scrollWhenLaidOut(row);
+}
+
+void RetrievalController::scrollWhenLaidOut(const QModelIndex& row) {
+  scroll_target_ = row;
+  followScrollTarget(0);
+}
+
+void RetrievalController::followScrollTarget(int tries) {
+  // A new list (a model reset) invalidates the target.
+  if (!scroll_target_.isValid()) return;
+  QListView* list = ui_.resultList;
+  const QRect rect = list->visualRect(scroll_target_);
+  // Until the layout reaches the row, its place is not yet where the row is.
+  if ((rect.isValid() && list->indexAt(rect.center()) == scroll_target_) || tries > 1000) {
+    list->scrollTo(scroll_target_, QAbstractItemView::PositionAtCenter);
+    scroll_target_ = QPersistentModelIndex();
+    return;
+  }
+  QTimer::singleShot(10, this, [this, tries] { followScrollTarget(tries + 1); });
 }
 
 void RetrievalController::clearResults(bool aside) {

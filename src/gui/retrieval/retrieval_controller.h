@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 
@@ -117,6 +118,9 @@ class RetrievalController : public QObject {
   void clearBottomPanel();
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
+  // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.
+  void scrollWhenLaidOut(const QModelIndex& row);
+  void followScrollTarget(int tries);
   void addCopyCommands();
   // The progress bar shows a search's percentage, or that a sort, a copy or other work runs.
   void updateBusyBar();
@@ -136,13 +140,17 @@ class RetrievalController : public QObject {
   ui::BackgroundJob<SearchResults> search_{this};
   ui::BackgroundJob<ResultList> sort_{this};
   ui::ReplacingJob<QString> copy_{this};
-  int busy_ = 0;                // other features' work under way
+  int busy_ = 0;  // other features' work under way
+  QPersistentModelIndex scroll_target_;
   std::function<void()> stop_;  // set while stoppable work runs
   QString search_caption_;      // the search button's designed caption
 };
 
 // Lists longer than this are sorted off the UI thread, with the progress bar.
 inline constexpr std::size_t kForegroundSortLimit = 100000;
+// The result list lays out this many rows between events: one pass over millions of rows would
+// hold up the window.
+inline constexpr int kListLayoutBatch = 100000;
 // Selections of more rows than this are copied off the UI thread.
 inline constexpr std::size_t kForegroundCopyLimit = 20000;
 
