@@ -441,6 +441,12 @@ bool whole_list_passes(MainWindow& main, PaintCounter& list_paints, std::size_t 
            "export_text_fill_3s", items, [] {},
            [&] { return filling.elapsed() > 3000 || !exports->textExportFilling(); }) &&
        ok;
+  // Once more into the open window: what the first time adds is the window's building and first
+  // paint, not the text.
+  ok = measured(
+           "export_text_again", items, [&] { exports->openTextExport(); },
+           [&] { return !exports->textExportPreparing(); }) &&
+       ok;
   delete exports->textExportWindow();
 
   ui::PromptCapture prompts;  // the failed spreadsheet's message and the offer to keep a file
@@ -468,19 +474,19 @@ bool whole_list_passes(MainWindow& main, PaintCounter& list_paints, std::size_t 
   return ok;
 }
 
-// The analysis window's frequency list of four-character n-grams over the whole library (the
-// longest table this library gives), then sorting it by each kind of column, copying all of its
-// rows and exporting it as text.
+// The analysis window's frequency list of character pairs over the whole library (the longest
+// table this library gives: its texts are the example library's), then sorting it by each kind
+// of column, copying all of its rows and exporting it as text.
 bool analysis_passes(MainWindow& main, const fs::path& data) {
   AnalysisController* analysis = main.analysis();
   analysis->openWindow();
   const ui::AnalysisControls& ui = analysis->controls();
-  ui.frequencyLengthBox->setText(QStringLiteral("4"));
+  ui.frequencyLengthBox->setText(QStringLiteral("2"));
   bool counted = false;
   QObject::connect(analysis, &AnalysisController::countFinished, [&] { counted = true; });
   AnalysisTableModel* model = analysis->model(AnalysisTool::Frequency);
   if (!measured(
-          "analysis_count_pairs", 0, [&] { analysis->count(AnalysisTool::Frequency); },
+          "analysis_count", 0, [&] { analysis->count(AnalysisTool::Frequency); },
           [&] { return counted; }, 600000))
     return false;
   const auto rows = static_cast<std::size_t>(model->rowCount());

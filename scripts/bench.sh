@@ -445,8 +445,9 @@ bench_gui() {
   pass_row "hit grid: back to 序号" grid_sort_serial documents
   pass_row "TXT export: text ready, window open" export_text_prepare
   pass_row "TXT export: 3 s of its box filling" export_text_fill_3s
+  pass_row "TXT export: again, into the open window" export_text_again
   pass_row "spreadsheet export: content handed over" export_workbook_prepare
-  row "统计分析: 字词频率 n=4 over the library" "$(secs "$(fig analysis_count wall_ms)")" \
+  row "统计分析: 字词频率 n=2 over the library" "$(secs "$(fig analysis_count wall_ms)")" \
     "$(secs "$(fig analysis_count cpu_ms)")" "$(secs "$(fig analysis_count freeze_ms)")" \
     "$wait_target"
   pass_row "统计分析: sort the table by 字词" analysis_sort_text rows

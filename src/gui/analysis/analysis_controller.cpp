@@ -330,7 +330,11 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
         summary->setText(utf8(dispersion_summary(dispersion_->rows.size(), out->hits->size())));
         break;
     }
-    table(out->tool)->resizeColumnsToContents();
+    // The plot column keeps the room it stretches to; sizing it to its contents would leave the
+    // bars a stub when too few rows call for a scroll bar, whose arrival lays the table out anew.
+    const int fitted = m->columnCount() - (m->hasPlotColumn() ? 1 : 0);
+    for (int column = 0; column < fitted; ++column)
+      table(out->tool)->resizeColumnToContents(column);
     if (!out->end.unreadable.empty())
       ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
   }

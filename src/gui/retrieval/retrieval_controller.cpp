@@ -310,7 +310,9 @@ void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   if (!job || job->search->list.size() <= kForegroundSortLimit) {
     const ResultOrder before = session_.shown_order();
     const Collation collated = session_.shown_collation();
+    std::shared_ptr<const ResultList> replaced = session_.shown_shared();
     if (!session_.sort_shown(order, collation)) order = before;
+    ui::release_in_background(std::move(replaced));
     if (session_.shown_order() != before ||
         (order != ResultOrder::Document && session_.shown_collation() != collated))
       list_model_->refresh();
@@ -321,7 +323,9 @@ void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   sort_.start([job = *job](const std::atomic<bool>&) { return sorted_items(job); },
               [this, job = *job, reading](ResultList sorted, bool) {
                 updateBusyBar();
+                std::shared_ptr<const ResultList> replaced = session_.shown_shared();
                 if (!session_.accept_sort(job, std::move(sorted))) return;  // a new list meanwhile
+                ui::release_in_background(std::move(replaced));
                 list_model_->refresh();
                 showSorted(job.order, reading);
               });
