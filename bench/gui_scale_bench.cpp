@@ -515,6 +515,24 @@ bool analysis_passes(MainWindow& main, const fs::path& data) {
                  static_cast<long long>(lines), rows);
     ok = false;
   }
+  // A cluster's double-click narrows the result list of every hit to the lines holding it; the
+  // window's button brings them all back.
+  RetrievalController* retrieval = main.retrieval();
+  const std::size_t hits = retrieval->shownResults().size();
+  counted = false;
+  ok = measured(
+           "analysis_count_clusters", hits, [&] { analysis->count(AnalysisTool::Clusters); },
+           [&] { return counted; }, 600000) &&
+       ok;
+  ok = measured(
+           "analysis_narrow", hits, [&] { analysis->activate(AnalysisTool::Clusters, 0); },
+           [&] { return !analysis->narrowRunning() && retrieval->shownResults().size() < hits; }) &&
+       ok;
+  ok = measured(
+           "analysis_restore", hits, [&] { analysis->restoreAllResults(); },
+           [&] { return retrieval->shownResults().size() == hits; }) &&
+       ok;
+
   ui::PromptCapture prompts;
   const fs::path exported = data / "analysis-export.txt";
   prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(exported)));

@@ -456,6 +456,9 @@ bench_gui() {
   pass_row "统计分析: select all rows" analysis_select_all rows
   pass_row "统计分析: copy all rows (Ctrl+C)" analysis_copy rows
   pass_row "统计分析: 导出TXT of the table" analysis_export_text rows
+  pass_row "统计分析: 词簇 of 之 (right, 2)" analysis_count_clusters
+  pass_row "统计分析: double-click a cluster (narrow the list)" analysis_narrow
+  pass_row "统计分析: 结果列表恢复全部检索结果" analysis_restore
   row "result list: show_results alone" "$(secs "$(fig list_fill wall_ms)")" \
     "$(secs "$(fig list_fill cpu_ms)")" "$(secs "$(fig list_fill freeze_ms)")" ""
   scroll_rows "result list" list_scroll

@@ -222,6 +222,11 @@ void Session::show_sentences(ResultList sentences) {
   shown_replaced();
 }
 
+void Session::show_last_search() {
+  sentences_.reset();
+  shown_replaced();
+}
+
 bool Session::has_search_results() const {
   // Sentences extracted from named documents count too (a command line run without a search).
   return !shown().empty() || (last_ && last_->hit_documents() > 0);

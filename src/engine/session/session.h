@@ -162,6 +162,8 @@ class Session {
   // The extracted sentences (or any other list) become the list shown; the last search stays for
   // the hit grid.
   void show_sentences(ResultList sentences);
+  // The last search's own items become the list shown again, in the order found.
+  void show_last_search();
 
   // The TXT export of the list shown, as shown (empty after an extraction that found nothing), or
   // "当前没有搜索结果可供提取！" when no search has results.

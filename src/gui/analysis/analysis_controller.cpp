@@ -78,6 +78,7 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
 AnalysisController::~AnalysisController() {
   job_.stopAndWait();
   copy_.stopAndWait();
+  narrow_.stopAndWait();
   export_.finishAndWait();
   delete window_;
 }
@@ -432,29 +433,42 @@ void AnalysisController::copySelection() {
 
 void AnalysisController::updateBusyBar() {
   if (!window_ || running()) return;  // a count shows its percentage
-  bool busy = copy_.running() || export_.running();
+  bool busy = copy_.running() || export_.running() || narrow_.running();
   for (const AnalysisTableModel* m : models_) busy = busy || (m && m->sorting());
   ui_.progressBar->setRange(0, busy ? 0 : 100);
   ui_.progressBar->setValue(0);
 }
 
-void AnalysisController::narrowResults(
-    const QString& what, const std::function<bool(const ResultList&, std::size_t)>& keep) {
+void AnalysisController::narrowResults(const QString& what, ItemFilter keep) {
   if (!counted_hits_) return;
-  ResultList list = *counted_hits_;
-  std::vector<ResultItem> items;
-  for (std::size_t i = 0; i < list.items.size(); ++i)
-    if (keep(list, i)) items.push_back(list.items[i]);
-  list.items = std::move(items);
-  const std::size_t count = list.items.size();
-  retrieval_.showResults(std::move(list), utf8(narrowed_results_status(what.toStdString(), count)));
-  bring_to_front(main_);
+  auto narrow = [hits = counted_hits_, keep = std::move(keep)](const std::atomic<bool>& stop) {
+    ResultList list;  // the same documents and texts, only the items that hold it
+    list.kind = hits->kind;
+    list.documents = hits->documents;
+    list.texts = hits->texts;
+    list.spans = hits->spans;
+    for (std::size_t i = 0; i < hits->items.size() && !(i % 4096 == 0 && stop.load()); ++i)
+      if (keep(*hits, i)) list.items.push_back(hits->items[i]);
+    return list;
+  };
+  const auto show = [this, what](ResultList list) {
+    const std::size_t count = list.items.size();
+    retrieval_.showResults(std::move(list),
+                           utf8(narrowed_results_status(what.toStdString(), count)));
+    bring_to_front(main_);
+  };
+  if (counted_hits_->size() <= kForegroundCopyRows) return show(narrow(std::atomic<bool>{false}));
+  narrow_.start(narrow, [this, show](ResultList list, bool stopped) {
+    updateBusyBar();
+    if (!stopped) show(std::move(list));
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::restoreAllResults() {
   const SearchResults* last = retrieval_.lastSearch();
   if (!last) return ui::show_message(window_ ? window_.data() : main_, Message::NoSearchYet);
-  retrieval_.showResults(last->list, to_qstring(last->status_line()));
+  retrieval_.showLastSearch(to_qstring(last->status_line()));
   bring_to_front(main_);
 }
 
@@ -473,7 +487,7 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
     case AnalysisTool::Collocates: {
       if (!collocates_) return;
       const std::u16string text = collocates_->text(collocates_->rows[row]);
-      narrowResults(to_qstring(text), [&text](const ResultList& list, std::size_t i) {
+      narrowResults(to_qstring(text), [text](const ResultList& list, std::size_t i) {
         return list.left_context(i).find(text) != std::u16string_view::npos ||
                list.right_context(i).find(text) != std::u16string_view::npos;
       });
@@ -481,9 +495,9 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
     }
     case AnalysisTool::Clusters: {
       if (!clusters_) return;
-      const std::u16string& text = clusters_->rows[row].text;
+      const std::u16string text = clusters_->rows[row].text;
       const ClusterSide side = clusters_->side;
-      narrowResults(to_qstring(text), [&text, side](const ResultList& list, std::size_t i) {
+      narrowResults(to_qstring(text), [text, side](const ResultList& list, std::size_t i) {
         switch (side) {
           case ClusterSide::Hit: return list.hit_text(i) == text;
           case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;

@@ -59,6 +59,7 @@ class AnalysisController : public QObject {
   void copySelection();
   bool copyRunning() const { return copy_.running(); }
   bool exportRunning() const { return export_.running(); }
+  bool narrowRunning() const { return narrow_.running(); }
   void restoreAllResults();
   // A double-click on a row of a tool's table (view row).
   void activate(AnalysisTool tool, int view_row);
@@ -89,9 +90,10 @@ class AnalysisController : public QObject {
   void setRunning(bool running);
   // The progress bar shows a count's percentage, or that a sort or a copy runs.
   void updateBusyBar();
-  // Narrows the main window's result list to the items `keep` accepts.
-  void narrowResults(const QString& what,
-                     const std::function<bool(const ResultList&, std::size_t)>& keep);
+  // Narrows the main window's result list to the items `keep` accepts (on a worker for a long
+  // list; a narrowing asked for meanwhile replaces it).
+  using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;
+  void narrowResults(const QString& what, ItemFilter keep);
 
   ui::DesignedWindow* main_;
   const ui::MainWindowControls& main_ui_;
@@ -116,6 +118,7 @@ class AnalysisController : public QObject {
   ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};
   // Copies of many rows are joined on a worker; one asked for meanwhile replaces the running one.
   ui::ReplacingJob<QString> copy_{this};
+  ui::ReplacingJob<ResultList> narrow_{this};
   // Exports of long tables are written on a worker, one at a time, and finished rather than
   // stopped, so that no file is left half-written.
   ui::BackgroundJob<Message> export_{this};

@@ -267,6 +267,15 @@ const ResultList& RetrievalController::shownResults() const { return session_.sh
 
 void RetrievalController::showResults(ResultList list, const QString& status_text) {
   session_.show_sentences(std::move(list));
+  showReplacedList(status_text);
+}
+
+void RetrievalController::showLastSearch(const QString& status_text) {
+  session_.show_last_search();
+  showReplacedList(status_text);
+}
+
+void RetrievalController::showReplacedList(const QString& status_text) {
   list_model_->refresh();
   // The panel showed the line of an item of the list just replaced.
   clearBottomPanel();

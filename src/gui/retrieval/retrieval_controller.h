@@ -63,6 +63,8 @@ class RetrievalController : public QObject {
   // What the result list shows now: the last search's items or, e.g., extracted sentences.
   const ResultList& shownResults() const;
   void showResults(ResultList list, const QString& status_text);
+  // The last search's items again, in the order found (no copy of them is made).
+  void showLastSearch(const QString& status_text);
 
   // What the buttons and list events do; public so that other features and tests can drive them.
   void search();
@@ -116,6 +118,8 @@ class RetrievalController : public QObject {
   // Empties the list, grid and summary lines; `aside`: the session keeps the last search aside.
   void clearResults(bool aside = false);
   void clearBottomPanel();
+  // After the session's list shown was replaced: the list from its top, with `status_text`.
+  void showReplacedList(const QString& status_text);
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
   // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.
