@@ -67,7 +67,7 @@ void show_message(QWidget* parent, Message message) { show_message(parent, text_
 
 void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file) {
   QString detail;
-  if (outcome == Message::SaveSucceeded) {
+  if (outcome == Message::SaveSucceeded || outcome == Message::PlotSaved) {
     std::error_code ec;
     const std::filesystem::path where = std::filesystem::absolute(file, ec);
     detail = QString::fromStdString(saved_file_detail(path_to_utf8(ec ? file : where)));

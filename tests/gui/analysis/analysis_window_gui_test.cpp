@@ -55,6 +55,19 @@ class RecordingSpreadsheet final : public Spreadsheet {
   std::vector<std::vector<CellValue>>& rows_;
 };
 
+// A long table of numbers 0, 1, 2, … for sorting on a worker.
+class CountingRows final : public AnalysisRows {
+ public:
+  explicit CountingRows(std::size_t size) : size_(size) {}
+  std::span<const AnalysisColumn> columns() const override { return columns_; }
+  std::size_t size() const override { return size_; }
+  CellValue cell(std::size_t row, std::size_t) const override { return static_cast<double>(row); }
+
+ private:
+  std::size_t size_;
+  AnalysisColumn columns_[1] = {{u"数", "n"}};
+};
+
 struct Fixture {
   Fixture() {
     library.document("分析/甲.txt", u"甲之乙，丙丁");
@@ -181,6 +194,23 @@ class AnalysisWindowTest : public QObject {
     // A collocate narrows the result list to the lines holding it in their windows.
     f.analysis->activate(AnalysisTool::Collocates, 1);  // 乙: both hits
     QCOMPARE(f.retrieval->shownResults().size(), std::size_t{2});
+  }
+
+  // A long table sorts on a worker; a sort asked for meanwhile replaces it and ends up shown.
+  void aSortAskedForWhileOneRunsReplacesIt() {
+    AnalysisTableModel model;
+    const std::size_t rows = AnalysisTableModel::kForegroundSortRows + 1000;
+    model.setRows(std::make_unique<CountingRows>(rows));
+    QSignalSpy sorting(&model, &AnalysisTableModel::sortingChanged);
+    model.sort(0, Qt::DescendingOrder);
+    QVERIFY(model.sorting());
+    QCOMPARE(model.rowAt(0), std::size_t{0});  // the old order until the sort is done
+    model.sort(0, Qt::AscendingOrder);
+    model.sort(0, Qt::DescendingOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.sorting(), 20000);
+    QCOMPARE(sorting.count(), 4);  // each start, one end
+    QCOMPARE(model.rowAt(0), rows - 1);
+    QCOMPARE(model.rowAt(static_cast<int>(rows) - 1), std::size_t{0});
   }
 
   void aPlotMarkShowsItsHitInTheFullText() {
