@@ -87,8 +87,11 @@ if ((with_qt)); then
   cp "$root/corpus/LICENSE" "$package_dir/licences/corpus.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$package_dir/licences/mingw-w64-runtime.txt"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$package_dir/licences/gcc-runtime.txt"
-  # The debug information would triple the download.
+  # Debug information would triple the download: the programs go without, and so do the DLLs
+  # (the MinGW runtime's libstdc++ alone carries over 20 MB of it).
   x86_64-w64-mingw32-strip "$package_dir"/*.exe
+  x86_64-w64-mingw32-strip --strip-unneeded "$package_dir"/*.dll "$package_dir"/platforms/*.dll \
+    "$package_dir"/styles/*.dll
 
   rm -f "$zip_file"
   (cd "$WINDOWS_BUILD_DIR" && python3 - Lantaro "$(basename "$zip_file")" <<'PY'
