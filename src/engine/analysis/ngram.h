@@ -33,6 +33,14 @@ inline bool is_han_in(const std::uint64_t* table, char32_t c) {
   return c < kHanLimit && ((table[c / 64] >> (c % 64)) & 1) != 0;
 }
 
+// The code point at text[i], moving i past it (a lone surrogate stands for itself).
+inline char32_t next_code_point(std::u16string_view text, std::size_t& i) {
+  char32_t c = text[i++];
+  if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+    c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+  return c;
+}
+
 // The text of a key of `length` code points (UTF-16).
 std::u16string gram_text(GramKey key, int length);
 // The key of a text of Han characters; nothing checked.
@@ -46,29 +54,37 @@ void for_each_gram(std::u16string_view text, int length, Found&& found) {
   const std::uint64_t high_mask = shift_high ? (std::uint64_t{1} << shift_high) - 1 : 0;
   const std::uint64_t low_mask =
       length * 21 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (length * 21)) - 1;
-  // Starts of the last `length` characters of the current run, a ring.
+  // Starts of the last `length` characters of the current run, a ring; `slot` is where the next
+  // start goes, which is also where the oldest one is (a division per character would cost more
+  // than the rest of the loop).
   std::size_t starts[kMaxGramLength] = {};
+  int slot = 0;
   int run = 0;
   GramKey key;
   const std::uint64_t* han = han_bit_table();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
     const std::size_t at = i;
-    char32_t c = text[i++];
-    if (c >= 0xD800 && c <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    const char32_t c = next_code_point(text, i);
     if (!is_han_in(han, c)) {
       run = 0;
       continue;
     }
     key.high = ((key.high << 21) | (key.low >> 43)) & high_mask;
     key.low = ((key.low << 21) | c) & low_mask;
-    starts[run % length] = at;
-    ++run;
-    if (run >= length) found(starts[(run - length) % length], i, key);
-    // Keep the ring's indices small without losing the order of its entries.
-    if (run >= 2 * length * 1000) run -= length * 1000;
+    starts[slot] = at;
+    if (++slot == length) slot = 0;
+    if (run < length) ++run;
+    if (run == length) found(starts[slot], i, key);
   }
+}
+
+inline std::uint64_t gram_hash(GramKey key) {
+  std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 0x632BE59BD9B4E019ULL);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 32;
+  return h;
 }
 
 // A table of n-gram keys with a value each, open addressing: the analyses hold millions of keys,
@@ -101,6 +117,13 @@ class GramTable {
     }
     return slot->value;
   }
+  // Where the key's slot is (or would be): for __builtin_prefetch, so that a pass over millions of
+  // positions that prefetches a few keys ahead waits on memory far less than one that looks up as
+  // it goes. (The caller prefetches: GCC drops a prefetch inside a function it deems pure.)
+  const void* slot_address(GramKey key) const {
+    return slots_.empty() ? nullptr
+                          : &slots_[static_cast<std::size_t>(gram_hash(key)) & (slots_.size() - 1)];
+  }
   Value* find(GramKey key) {
     if (slots_.empty()) return nullptr;
     Slot* slot = probe(key);
@@ -128,16 +151,9 @@ class GramTable {
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
 
-  static std::size_t hash(GramKey key) {
-    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 0x632BE59BD9B4E019ULL);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h);
-  }
   Slot* probe(GramKey key) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(gram_hash(key)) & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (!slot.used() || slot.key == key) return &slot;
     }
