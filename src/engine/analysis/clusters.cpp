@@ -50,8 +50,8 @@ std::optional<Message> check_cluster_request(const ClusterRequest& request) {
 
 void ClusterCounter::add(std::span<const ResultItem> items,
                          std::span<const std::u16string_view> spans, const DocumentText* text) {
-  std::unordered_map<std::u16string, std::uint64_t> found;
-  std::uint64_t counted = 0;
+  std::vector<std::u16string_view> found;
+  found.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items[i];
     const std::u16string_view span = spans[i];
@@ -70,14 +70,18 @@ void ClusterCounter::add(std::span<const ResultItem> items,
           cluster = take(**text, item.hit_start, request_.length, false);
         break;
     }
-    if (!cluster) continue;
-    ++counted;
-    ++found[std::u16string(*cluster)];
+    if (cluster) found.push_back(*cluster);
   }
-  std::lock_guard guard(lock_);
   hits_ += items.size();
-  counted_ += counted;
-  for (auto& [cluster, freq] : found) counts_[cluster] += freq;
+  counted_ += found.size();
+  counts_.with_free([&](Counts& counts) {
+    for (std::u16string_view cluster : found) {
+      if (const auto at = counts.find(cluster); at != counts.end())
+        ++at->second;
+      else
+        counts.emplace(cluster, 1);
+    }
+  });
 }
 
 ClusterTable ClusterCounter::finish() {
@@ -86,9 +90,14 @@ ClusterTable ClusterCounter::finish() {
   table.length = request_.length;
   table.hits = hits_;
   table.counted = counted_;
-  table.rows.reserve(counts_.size());
-  for (auto& [cluster, freq] : counts_) table.rows.push_back({cluster, freq});
-  counts_.clear();
+  Counts& counts = counts_.first();
+  counts_.for_each_other([&](Counts& other) {
+    for (auto& [cluster, freq] : other) counts[cluster] += freq;
+    other.clear();
+  });
+  table.rows.reserve(counts.size());
+  for (auto& [cluster, freq] : counts) table.rows.push_back({cluster, freq});
+  counts.clear();
   std::sort(table.rows.begin(), table.rows.end(), [](const ClusterRow& a, const ClusterRow& b) {
     return a.freq != b.freq ? a.freq > b.freq : code_point_less(a.text, b.text);
   });

@@ -38,8 +38,12 @@ void CollocateCounter::add(std::span<const ResultItem> items,
     gather(span.substr(0, std::min(hit, span.size())), item.start, 1);
     gather(span.substr(after), item.start + after, 2);
   }
-  std::sort(positions.begin(), positions.end(),
-            [](const WindowPosition& a, const WindowPosition& b) { return a.start < b.start; });
+  // Items in order with windows apart (the common case) gather their positions in order.
+  const auto earlier = [](const WindowPosition& a, const WindowPosition& b) {
+    return a.start < b.start;
+  };
+  if (!std::is_sorted(positions.begin(), positions.end(), earlier))
+    std::sort(positions.begin(), positions.end(), earlier);
   // Merge the positions several windows share.
   std::size_t unique = 0;
   for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -49,15 +53,16 @@ void CollocateCounter::add(std::span<const ResultItem> items,
       positions[unique++] = positions[i];
   }
   positions.resize(unique);
-  std::lock_guard guard(lock_);
   hits_ += items.size();
   window_ += positions.size();
-  for (const WindowPosition& p : positions) {
-    Count& count = table_[p.key];
-    ++count.freq;
-    count.left += p.sides & 1;
-    count.right += (p.sides >> 1) & 1;
-  }
+  counts_.with_free([&](GramTable<Count>& counts) {
+    for (const WindowPosition& p : positions) {
+      Count& count = counts[p.key];
+      ++count.freq;
+      count.left += p.sides & 1;
+      count.right += (p.sides >> 1) & 1;
+    }
+  });
 }
 
 void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
@@ -105,8 +110,18 @@ CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
   table.length = length_;
   table.hits = hits_;
   table.window = window_;
+  GramTable<Count>& counts = counts_.first();
+  counts_.for_each_other([&](GramTable<Count>& other) {
+    other.for_each([&](GramKey key, const Count& count) {
+      Count& sum = counts[key];
+      sum.freq += count.freq;
+      sum.left += count.left;
+      sum.right += count.right;
+    });
+    other.clear();
+  });
   std::vector<GramKey> keys;
-  table_.for_each([&](GramKey key, const Count& count) {
+  counts.for_each([&](GramKey key, const Count& count) {
     if (count.freq >= request.min_freq) keys.push_back(key);
   });
   KeyFrequencies frequencies = count_key_frequencies(searched, length_, keys, options);
@@ -115,7 +130,7 @@ CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
   table.total = frequencies.total;
   table.rows.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const Count& count = *table_.find(keys[i]);
+    const Count& count = *counts.find(keys[i]);
     CollocateRow row;
     row.key = keys[i];
     row.freq = count.freq;

@@ -221,17 +221,7 @@ bool count_grams(Worker& worker, std::uint32_t document, std::u16string_view tex
     ++count;
     if (worker.in_document[slot - 1]++ == 0) worker.touched.push_back(slot - 1);
   };
-  // Each key is looked up a few positions after its slot was prefetched.
-  constexpr std::size_t kAhead = 16;
-  GramKey pending[kAhead];
-  std::size_t added = 0;
-  std::size_t found = 0;
-  for_each_gram(text, worker.length, [&](std::size_t, std::size_t, GramKey key) {
-    __builtin_prefetch(worker.ids.slot_address(key));
-    if (found - added == kAhead) add(pending[added++ % kAhead]);
-    pending[found++ % kAhead] = key;
-  });
-  while (added < found) add(pending[added++ % kAhead]);
+  for_each_gram_prefetched(text, worker.length, worker.ids, add);
   positions = count;
   return fits && finish_document(worker, document, budget);
 }
@@ -366,28 +356,50 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
                                      const std::vector<GramKey>& keys,
                                      const AnalysisOptions& options) {
   KeyFrequencies out;
-  GramTable<std::uint32_t> index;
-  for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
   const unsigned worker_count = analysis_workers(options, documents.size());
-  std::vector<std::vector<std::uint64_t>> counts(worker_count,
-                                                 std::vector<std::uint64_t>(keys.size()));
   std::vector<std::uint64_t> totals(worker_count);
   const std::atomic<bool> never{false};
-  read_document_texts(documents, options, worker_count, never, out.end,
-                      [&](unsigned worker, std::size_t, std::u16string_view text) {
-                        std::vector<std::uint64_t>& mine = counts[worker];
-                        std::uint64_t positions = 0;
-                        for_each_gram(text, length, [&](std::size_t, std::size_t, GramKey key) {
-                          ++positions;
-                          if (const std::uint32_t* i = index.find(key)) ++mine[*i];
-                        });
-                        totals[worker] += positions;
-                      });
   out.freqs.assign(keys.size(), 0);
-  for (unsigned w = 0; w < worker_count; ++w) {
-    out.total += totals[w];
-    for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += counts[w][i];
+  if (length == 1) {
+    // Every character counted by code point, an array increment each: cheaper than asking
+    // whether it is one of the keys.
+    std::vector<std::vector<std::uint64_t>> counts(worker_count);
+    const std::uint64_t* han = han_bit_table();
+    read_document_texts(documents, options, worker_count, never, out.end,
+                        [&](unsigned worker, std::size_t, std::u16string_view text) {
+                          std::vector<std::uint64_t>& mine = counts[worker];
+                          if (mine.empty()) mine.assign(kHanLimit, 0);
+                          std::uint64_t positions = 0;
+                          for (std::size_t i = 0; i < text.size();) {
+                            const char32_t c = next_code_point(text, i);
+                            if (!is_han_in(han, c)) continue;
+                            ++positions;
+                            ++mine[c];
+                          }
+                          totals[worker] += positions;
+                        });
+    for (const std::vector<std::uint64_t>& mine : counts)
+      if (!mine.empty())
+        for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[keys[i].low];
+  } else {
+    GramTable<std::uint32_t> index;
+    for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
+    std::vector<std::vector<std::uint64_t>> counts(worker_count,
+                                                   std::vector<std::uint64_t>(keys.size()));
+    read_document_texts(documents, options, worker_count, never, out.end,
+                        [&](unsigned worker, std::size_t, std::u16string_view text) {
+                          std::vector<std::uint64_t>& mine = counts[worker];
+                          std::uint64_t positions = 0;
+                          for_each_gram_prefetched(text, length, index, [&](GramKey key) {
+                            ++positions;
+                            if (const std::uint32_t* i = index.find(key)) ++mine[*i];
+                          });
+                          totals[worker] += positions;
+                        });
+    for (const std::vector<std::uint64_t>& mine : counts)
+      for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[i];
   }
+  for (std::uint64_t total : totals) out.total += total;
   return out;
 }
 

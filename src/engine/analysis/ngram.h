@@ -87,6 +87,25 @@ inline std::uint64_t gram_hash(GramKey key) {
   return h;
 }
 
+// for_each_gram for a pass that looks each n-gram up in `table` (a GramTable): calls found(key)
+// for every n-gram in order, each a few n-grams after its slot was prefetched, so that the
+// lookups of several n-grams wait on memory at once rather than one after another.
+template <class Table, class Found>
+void for_each_gram_prefetched(std::u16string_view text, int length, const Table& table,
+                              Found&& found) {
+  constexpr std::size_t kAhead = 16;
+  GramKey pending[kAhead];
+  std::size_t done = 0;
+  std::size_t seen = 0;
+  for_each_gram(text, length, [&](std::size_t, std::size_t, GramKey key) {
+    // Here rather than in a member of the table: GCC drops a prefetch in a function it deems pure.
+    __builtin_prefetch(table.slot_address(key));
+    if (seen - done == kAhead) found(pending[done++ % kAhead]);
+    pending[seen++ % kAhead] = key;
+  });
+  while (done < seen) found(pending[done++ % kAhead]);
+}
+
 // A table of n-gram keys with a value each, open addressing: the analyses hold millions of keys,
 // where a node per key would cost several times the memory.
 template <class Value>
@@ -117,9 +136,7 @@ class GramTable {
     }
     return slot->value;
   }
-  // Where the key's slot is (or would be): for __builtin_prefetch, so that a pass over millions of
-  // positions that prefetches a few keys ahead waits on memory far less than one that looks up as
-  // it goes. (The caller prefetches: GCC drops a prefetch inside a function it deems pure.)
+  // Where the key's slot is (or would be), to prefetch (for_each_gram_prefetched).
   const void* slot_address(GramKey key) const {
     return slots_.empty() ? nullptr
                           : &slots_[static_cast<std::size_t>(gram_hash(key)) & (slots_.size() - 1)];
