@@ -132,10 +132,16 @@ struct Worker {
   static constexpr std::size_t kBytesPerId =
       sizeof(GramKey) + sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t);
 
-  // The id of a key, a new one when it had none: for merging, where the budget is not asked.
-  std::uint32_t id(GramKey key) {
+  // The id of a key, a new one when it had none: for merging, where the budget is not asked and
+  // only the keys and their totals grow.
+  std::uint32_t merged_id(GramKey key) {
     std::uint32_t& slot = length > 1 ? ids[key] : code_ids[key.low];
-    if (slot == 0) slot = add(key) + 1;
+    if (slot == 0) {
+      keys.push_back(key);
+      freq.push_back(0);
+      range.push_back(0);
+      slot = static_cast<std::uint32_t>(keys.size());
+    }
     return slot - 1;
   }
   // Room for one more id: false when the budget refuses the arrays' growth.
@@ -165,6 +171,10 @@ struct Worker {
     range.reserve(capacity);
     in_document.reserve(capacity);
     touched.reserve(capacity);
+  }
+  // Gives back what only counting needs.
+  void release_counting() {
+    for (auto* v : {&code_counts, &in_document, &touched}) std::vector<std::uint32_t>().swap(*v);
   }
   // Gives back all but the postings.
   void release_counts() {
@@ -297,13 +307,17 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
 
   // The first worker's ids become the merged ones; each other worker's ids are mapped onto them.
   Worker& merged = workers[0];
+  for (unsigned w = 0; w < worker_count; ++w) {
+    workers[w].release_counting();
+    if (w > 0) workers[w].ids.clear();
+  }
   std::vector<std::vector<std::uint32_t>> row_of(worker_count);
   for (unsigned w = 1; w < worker_count; ++w) {
     Worker& worker = workers[w];
     std::vector<std::uint32_t>& to_merged = row_of[w];
     to_merged.resize(worker.keys.size());
     for (std::size_t id = 0; id < worker.keys.size(); ++id) {
-      const std::uint32_t into = merged.id(worker.keys[id]);
+      const std::uint32_t into = merged.merged_id(worker.keys[id]);
       to_merged[id] = into;
       merged.freq[into] += worker.freq[id];
       merged.range[into] += worker.range[id];
@@ -313,6 +327,9 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   table.types = merged.keys.size();
   std::vector<std::uint32_t>& merged_row = row_of[0];
   merged_row.assign(merged.keys.size(), kNone);
+  table.rows.reserve(static_cast<std::size_t>(
+      std::count_if(merged.freq.begin(), merged.freq.end(),
+                    [&](std::uint64_t freq) { return freq >= request.min_freq; })));
   for (std::size_t id = 0; id < merged.keys.size(); ++id) {
     if (merged.freq[id] < request.min_freq) continue;
     merged_row[id] = static_cast<std::uint32_t>(table.rows.size());
