@@ -60,6 +60,9 @@ TEST_F(AnalysisCommandsTest, CollocatesAndClustersJson) {
   EXPECT_EQ(out_.str(),
             "{\"side\":\"hit\",\"length\":2,\"hits\":2,\"counted\":2,\"items\":[\n"
             "{\"text\":\"之\",\"freq\":2,\"share\":1}]}\n");
+  // The search options include the pattern flag.
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "[之乙]", "--regex", "--side", "hit"}), 0);
+  EXPECT_EQ(out_.str(), "text\tfreq\tshare\n乙\t3\t0.6\n之\t2\t0.4\n");
 }
 
 TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {

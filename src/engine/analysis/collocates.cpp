@@ -24,7 +24,30 @@ std::optional<Message> check_collocate_request(const CollocateRequest& request) 
 
 void CollocateCounter::add(std::span<const ResultItem> items,
                            std::span<const std::u16string_view> spans) {
+  // Positions in order, each once. Items in order gather theirs in order but where windows
+  // overlap, a few places back: those are merged or put in place; only items far out of order
+  // leave the positions to be sorted and merged at the end.
   std::vector<WindowPosition> positions;
+  bool in_order = true;
+  const auto put = [&](const WindowPosition& p) {
+    if (positions.empty() || positions.back().start < p.start || !in_order) {
+      positions.push_back(p);
+      return;
+    }
+    constexpr std::size_t kNear = 256;
+    std::size_t at = positions.size() - 1;
+    for (std::size_t steps = 0; at > 0 && positions[at - 1].start >= p.start; --at) {
+      if (++steps > kNear) {
+        in_order = false;
+        positions.push_back(p);
+        return;
+      }
+    }
+    if (positions[at].start == p.start)
+      positions[at].sides |= p.sides;
+    else
+      positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(at), p);
+  };
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items[i];
     const std::u16string_view span = spans[i];
@@ -32,27 +55,24 @@ void CollocateCounter::add(std::span<const ResultItem> items,
     const std::size_t after = std::min(span.size(), hit + item.hit_length);
     const auto gather = [&](std::u16string_view window, std::uint64_t offset, unsigned char side) {
       for_each_gram(window, length_, [&](std::size_t start, std::size_t, GramKey key) {
-        positions.push_back({offset + start, key, side});
+        put({offset + start, key, side});
       });
     };
     gather(span.substr(0, std::min(hit, span.size())), item.start, 1);
     gather(span.substr(after), item.start + after, 2);
   }
-  // Items in order with windows apart (the common case) gather their positions in order.
-  const auto earlier = [](const WindowPosition& a, const WindowPosition& b) {
-    return a.start < b.start;
-  };
-  if (!std::is_sorted(positions.begin(), positions.end(), earlier))
-    std::sort(positions.begin(), positions.end(), earlier);
-  // Merge the positions several windows share.
-  std::size_t unique = 0;
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    if (unique && positions[unique - 1].start == positions[i].start)
-      positions[unique - 1].sides |= positions[i].sides;
-    else
-      positions[unique++] = positions[i];
+  if (!in_order) {
+    std::sort(positions.begin(), positions.end(),
+              [](const WindowPosition& a, const WindowPosition& b) { return a.start < b.start; });
+    std::size_t unique = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      if (unique && positions[unique - 1].start == positions[i].start)
+        positions[unique - 1].sides |= positions[i].sides;
+      else
+        positions[unique++] = positions[i];
+    }
+    positions.resize(unique);
   }
-  positions.resize(unique);
   hits_ += items.size();
   window_ += positions.size();
   counts_.with_free([&](GramTable<Count>& counts) {

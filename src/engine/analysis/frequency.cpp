@@ -247,14 +247,23 @@ bool count_characters(Worker& worker, std::uint32_t document, std::u16string_vie
   }
   std::uint32_t* counts = worker.code_counts.data();
   std::vector<std::uint32_t>& touched = worker.touched;
-  const std::uint64_t* han = han_bit_table();
-  std::uint64_t count = 0;
+  // Every character is counted, and only the distinct ones asked whether they are Han.
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = next_code_point(text, i);
-    if (!is_han_in(han, c)) continue;
-    ++count;
-    if (counts[c]++ == 0) touched.push_back(c);
+    if (c < kHanLimit && counts[c]++ == 0) touched.push_back(c);
   }
+  const std::uint64_t* han = han_bit_table();
+  std::uint64_t count = 0;
+  std::size_t kept = 0;
+  for (const std::uint32_t c : touched) {
+    if (is_han_in(han, c)) {
+      count += counts[c];
+      touched[kept++] = c;
+    } else {
+      counts[c] = 0;
+    }
+  }
+  touched.resize(kept);
   positions = count;
   // By index: a new id may move `touched` (the arrays of ids grow together).
   for (std::size_t k = 0; k < touched.size(); ++k) {
@@ -379,25 +388,24 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
   out.freqs.assign(keys.size(), 0);
   if (length == 1) {
     // Every character counted by code point, an array increment each: cheaper than asking
-    // whether it is one of the keys.
+    // whether it is Han or one of the keys. The Han characters' counts make the total.
     std::vector<std::vector<std::uint64_t>> counts(worker_count);
-    const std::uint64_t* han = han_bit_table();
     read_document_texts(documents, options, worker_count, never, out.end,
                         [&](unsigned worker, std::size_t, std::u16string_view text) {
                           std::vector<std::uint64_t>& mine = counts[worker];
                           if (mine.empty()) mine.assign(kHanLimit, 0);
-                          std::uint64_t positions = 0;
                           for (std::size_t i = 0; i < text.size();) {
                             const char32_t c = next_code_point(text, i);
-                            if (!is_han_in(han, c)) continue;
-                            ++positions;
-                            ++mine[c];
+                            if (c < kHanLimit) ++mine[c];
                           }
-                          totals[worker] += positions;
                         });
-    for (const std::vector<std::uint64_t>& mine : counts)
-      if (!mine.empty())
-        for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[keys[i].low];
+    const std::uint64_t* han = han_bit_table();
+    for (const std::vector<std::uint64_t>& mine : counts) {
+      if (mine.empty()) continue;
+      for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[keys[i].low];
+      for (char32_t c = 0; c < kHanLimit; ++c)
+        if (is_han_in(han, c)) out.total += mine[c];
+    }
   } else {
     GramTable<std::uint32_t> index;
     for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
