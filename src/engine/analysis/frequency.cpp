@@ -119,10 +119,11 @@ class Postings {
 // array increment after the lookup and its postings are (id, count) pairs written once.
 struct Worker {
   int length = 1;
-  GramTable<std::uint32_t> ids;            // key → id + 1, for n ≥ 2
-  std::vector<std::uint32_t> code_ids;     // code point → id + 1, for n = 1
-  std::vector<std::uint32_t> code_counts;  // code point → count in the document, for n = 1
-  std::vector<GramKey> keys;               // by id
+  GramTable<std::uint32_t, true> narrow_ids;  // key → id + 1, for n = 2 and 3
+  GramTable<std::uint32_t> ids;               // key → id + 1, for n ≥ 4
+  std::vector<std::uint32_t> code_ids;        // code point → id + 1, for n = 1
+  std::vector<std::uint32_t> code_counts;     // code point → count in the document, for n = 1
+  std::vector<GramKey> keys;                  // by id
   std::vector<std::uint64_t> freq;
   std::vector<std::uint32_t> range;
   std::vector<std::uint32_t> in_document;  // the count in the document being counted
@@ -135,7 +136,9 @@ struct Worker {
   // The id of a key, a new one when it had none: for merging, where the budget is not asked and
   // only the keys and their totals grow.
   std::uint32_t merged_id(GramKey key) {
-    std::uint32_t& slot = length > 1 ? ids[key] : code_ids[key.low];
+    std::uint32_t& slot = length == 1   ? code_ids[key.low]
+                          : length <= 3 ? narrow_ids[key]
+                                        : ids[key];
     if (slot == 0) {
       keys.push_back(key);
       freq.push_back(0);
@@ -179,6 +182,7 @@ struct Worker {
   // Gives back all but the postings.
   void release_counts() {
     ids.clear();
+    narrow_ids.clear();
     for (auto* v : {&code_ids, &code_counts, &range, &in_document, &touched})
       std::vector<std::uint32_t>().swap(*v);
     std::vector<GramKey>().swap(keys);
@@ -209,18 +213,19 @@ bool finish_document(Worker& worker, std::uint32_t document, MemoryBudget& budge
 
 // Counts a document's n-grams into a worker; false when the worker outgrew the budget (the pass
 // then stops, and what the worker holds no longer matters).
-bool count_grams(Worker& worker, std::uint32_t document, std::u16string_view text,
+template <class Table>
+bool count_grams(Worker& worker, Table& ids, std::uint32_t document, std::u16string_view text,
                  MemoryBudget& budget, std::uint64_t& positions) {
   bool fits = true;
   std::uint64_t count = 0;
   const auto add = [&](GramKey key) {
     if (!fits) return;
-    if (worker.ids.bytes_after_growth() != worker.ids.bytes() &&
-        !budget.take(worker.ids.bytes_after_growth() - worker.ids.bytes())) {
+    if (ids.bytes_after_growth() != ids.bytes() &&
+        !budget.take(ids.bytes_after_growth() - ids.bytes())) {
       fits = false;
       return;
     }
-    std::uint32_t& slot = worker.ids[key];
+    std::uint32_t& slot = ids[key];
     if (slot == 0) {
       if (!worker.room_for_id(budget)) {
         fits = false;
@@ -231,7 +236,7 @@ bool count_grams(Worker& worker, std::uint32_t document, std::u16string_view tex
     ++count;
     if (worker.in_document[slot - 1]++ == 0) worker.touched.push_back(slot - 1);
   };
-  for_each_gram_prefetched(text, worker.length, worker.ids, add);
+  for_each_gram_prefetched(text, worker.length, ids, add);
   positions = count;
   return fits && finish_document(worker, document, budget);
 }
@@ -305,8 +310,12 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
                         if (request.length == 1)
                           count_characters(workers[worker], document, text, budget,
                                            positions[index]);
+                        else if (request.length <= 3)
+                          count_grams(workers[worker], workers[worker].narrow_ids, document, text,
+                                      budget, positions[index]);
                         else
-                          count_grams(workers[worker], document, text, budget, positions[index]);
+                          count_grams(workers[worker], workers[worker].ids, document, text, budget,
+                                      positions[index]);
                       });
   if (budget.exceeded()) table.end.refusal = Message::TableTooLarge;
   if (!table.end.complete()) return table;
@@ -318,7 +327,10 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   Worker& merged = workers[0];
   for (unsigned w = 0; w < worker_count; ++w) {
     workers[w].release_counting();
-    if (w > 0) workers[w].ids.clear();
+    if (w > 0) {
+      workers[w].ids.clear();
+      workers[w].narrow_ids.clear();
+    }
   }
   std::vector<std::vector<std::uint32_t>> row_of(worker_count);
   for (unsigned w = 1; w < worker_count; ++w) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lantaro {
@@ -107,15 +108,30 @@ void for_each_gram_prefetched(std::u16string_view text, int length, const Table&
 }
 
 // A table of n-gram keys with a value each, open addressing: the analyses hold millions of keys,
-// where a node per key would cost several times the memory.
-template <class Value>
+// where a node per key would cost several times the memory. A narrow table holds keys of at most
+// three characters (63 bits) in 8 bytes rather than 16: smaller, so more of it stays in the cache.
+template <class Value, bool kNarrow = false>
 class GramTable {
+  using Stored = std::conditional_t<kNarrow, std::uint64_t, GramKey>;
+  static Stored stored(GramKey key) {
+    if constexpr (kNarrow)
+      return key.low;
+    else
+      return key;
+  }
+  static GramKey key_of(const Stored& key) {
+    if constexpr (kNarrow)
+      return GramKey{0, key};
+    else
+      return key;
+  }
+
  public:
   // An empty slot has the null key, which no n-gram has (U+0000 is no Han character).
   struct Slot {
-    GramKey key;
+    Stored key{};
     Value value{};
-    bool used() const { return key.high != 0 || key.low != 0; }
+    bool used() const { return key_of(key) != GramKey{}; }
   };
 
   std::size_t size() const { return size_; }
@@ -131,7 +147,7 @@ class GramTable {
     if ((size_ + 1) * 4 > slots_.size() * 3) grow();
     Slot* slot = probe(key);
     if (!slot->used()) {
-      slot->key = key;
+      slot->key = stored(key);
       ++size_;
     }
     return slot->value;
@@ -151,12 +167,12 @@ class GramTable {
   template <class Visit>
   void for_each(Visit&& visit) {
     for (Slot& slot : slots_)
-      if (slot.used()) visit(slot.key, slot.value);
+      if (slot.used()) visit(key_of(slot.key), slot.value);
   }
   template <class Visit>
   void for_each(Visit&& visit) const {
     for (const Slot& slot : slots_)
-      if (slot.used()) visit(slot.key, slot.value);
+      if (slot.used()) visit(key_of(slot.key), slot.value);
   }
   void clear() {
     slots_.clear();
@@ -172,14 +188,14 @@ class GramTable {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(gram_hash(key)) & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (!slot.used() || slot.key == key) return &slot;
+      if (!slot.used() || slot.key == stored(key)) return &slot;
     }
   }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(old.size(), 512) * 2, Slot{});
     for (Slot& slot : old)
-      if (slot.used()) *probe(slot.key) = std::move(slot);
+      if (slot.used()) *probe(key_of(slot.key)) = std::move(slot);
   }
 };
 
