@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/analysis/document_pass.h"
+#include "engine/analysis/ngram.h"
 #include "engine/retrieval/result_list.h"
 
 namespace lantaro {
@@ -67,7 +68,13 @@ class ClusterCounter {
       return std::hash<std::u16string_view>{}(text);
     }
   };
-  using Counts = std::unordered_map<std::u16string, std::uint64_t, TextHash, std::equal_to<>>;
+  struct Counts {
+    // Clusters of up to seven code units (most: k ≤ 5 characters of the basic plane), packed into
+    // a key, so that counting one is an open-addressing lookup with no hashing of bytes.
+    GramTable<std::uint64_t> short_texts;
+    std::unordered_map<std::u16string, std::uint64_t, TextHash, std::equal_to<>> long_texts;
+    void add(std::u16string_view text, std::uint64_t freq);
+  };
   ClusterRequest request_;
   Sharded<Counts> counts_;
   std::atomic<std::uint64_t> hits_{0};

@@ -177,6 +177,11 @@ TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
   const ClusterTable own = count_clusters(hits.list, {ClusterSide::Hit, 0});
   ASSERT_EQ(own.rows.size(), 1u);
   EXPECT_EQ(own.rows[0].freq, 3u);
+  // Eight code units, more than a packed key holds.
+  const ClusterTable eight =
+      count_clusters(search(docs, u"之乎者也。之乎哉", 0).list, {ClusterSide::Hit, 0});
+  ASSERT_EQ(eight.rows.size(), 1u);
+  EXPECT_EQ(eight.rows[0].text, u"之乎者也。之乎哉");
 }
 
 TEST(Dispersion, OneRowPerDocumentWithHitsAndTheirPlaces) {
