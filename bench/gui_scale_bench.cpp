@@ -1,6 +1,6 @@
 // How the main window copes with a large library, on the real window and its controllers (run
 // offscreen): the corpus tree of 100,000 documents in 1,000 directories, the memory of the
-// program with that library open, the result list filled with a million items, a 50 MB
+// program with that library open, the result list filled with 3.6 million items, a 50 MB
 // document shown in the full-text view with its hits marked, and documents of one single line
 // (5 MB and the large document's size) shown the same way.
 //
@@ -8,7 +8,7 @@
 //                   [--only-generate]
 //
 // DIR receives the generated library (DIR/run/corpus/, 目录NNNN/文献NNN.txt, each document cut
-// from the example library CORPUS so that it holds exactly ten "之") and the large document
+// from the example library CORPUS so that it holds exactly 36 "之") and the large document
 // (DIR/大文献.txt, outside the library); the single-line documents are DIR/单行NMB.txt (the
 // example library with its line breaks left out). All are made once and reused while their
 // parameters match. Prints one line per figure:
@@ -27,15 +27,20 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
@@ -43,12 +48,17 @@
 #include "engine/common/codepage.h"
 #include "engine/common/text.h"
 #include "engine/corpus/library_tree.h"
+#include "engine/export/spreadsheet.h"
+#include "gui/analysis/analysis_controller.h"
+#include "gui/analysis/analysis_table_model.h"
 #include "gui/corpus/corpus_controller.h"
 #include "gui/corpus/corpus_tree_model.h"
+#include "gui/export/export_controller.h"
 #include "gui/main_window.h"
 #include "gui/retrieval/document_view.h"
 #include "gui/retrieval/retrieval_controller.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/user_prompts.h"
 
 namespace {
 
@@ -56,7 +66,8 @@ using namespace lantaro;
 namespace fs = std::filesystem;
 
 constexpr char16_t kKeyword = u'之';
-constexpr int kHitsPerDocument = 10;
+// 3.6 million hits in all: the size of result list a user of a large library meets.
+constexpr int kHitsPerDocument = 36;
 
 struct Options {
   fs::path data;
@@ -242,8 +253,8 @@ std::u16string text_pool(const fs::path& source) {
 
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// A stretch of the pool starting near `start` that holds exactly ten keywords: it ends just
-// before the eleventh.
+// A stretch of the pool starting near `start` that holds exactly kHitsPerDocument keywords: it
+// ends just before the next one.
 std::u16string document_text(const std::u16string& pool, std::size_t start) {
   std::size_t at = start % pool.size();
   if (is_low_surrogate(pool[at])) at = (at + 1) % pool.size();
@@ -351,6 +362,192 @@ void generate_single_line(const Options& o, int mb) {
 // ------------------------------------------------------------------------------------------
 // The figures
 // ------------------------------------------------------------------------------------------
+
+// Runs `action` and waits for `done`, then prints the figure with the list's length and the
+// longest wait of the event loop; false when it did not finish.
+bool measured(const char* name, std::size_t items, const std::function<void()>& action,
+              const std::function<bool()>& done, int timeout_ms = 120000) {
+  const Outcome o = run_in_event_loop(action, done, timeout_ms);
+  print_figure(name, o.wall, o.cpu, "items=" + std::to_string(items) + " " + freeze_text(o));
+  if (!o.finished) std::fprintf(stderr, "%s did not finish\n", name);
+  return o.finished;
+}
+
+// Every pass over the whole result list that the user can start from the main window: sorting
+// it in each order and collation and back to the search's order, selecting and copying all of
+// it, sorting the hit grid, preparing both exports.
+bool whole_list_passes(MainWindow& main, PaintCounter& list_paints, std::size_t items) {
+  RetrievalController* retrieval = main.retrieval();
+  auto sort = [&](const char* name, ResultOrder order, Collation collation) {
+    const int paints = list_paints.count();
+    return measured(
+        name, items, [&] { retrieval->sortResults(order, collation); },
+        [&] { return !retrieval->sortRunning() && list_paints.count() > paints; });
+  };
+  bool ok = sort("list_sort_right", ResultOrder::Right, Collation::CodePoint) &&
+            sort("list_sort_left_pinyin", ResultOrder::Left, Collation::Pinyin) &&
+            sort("list_sort_right_pinyin", ResultOrder::Right, Collation::Pinyin) &&
+            sort("list_sort_left_strokes", ResultOrder::Left, Collation::Strokes) &&
+            sort("list_sort_right_strokes", ResultOrder::Right, Collation::Strokes) &&
+            sort("list_sort_document", ResultOrder::Document, Collation::Strokes);
+  retrieval->sortResults(ResultOrder::Document, Collation::CodePoint);
+
+  QListView* list = main.controls().resultList;
+  ok = measured(
+           "list_select_all", items, [&] { list->selectAll(); }, [] { return true; }) &&
+       ok;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (bool as_table : {false, true}) {
+    clipboard->clear();
+    ok = measured(
+             as_table ? "list_copy_table" : "list_copy", items,
+             [&] { retrieval->copySelection(as_table); },
+             [&] { return !retrieval->copyRunning(); }) &&
+         ok;
+    const qsizetype lines = clipboard->text().count(u'\n');
+    if (static_cast<std::size_t>(lines) != items) {
+      std::fprintf(stderr, "the copy holds %lld lines, not %zu\n", static_cast<long long>(lines),
+                   items);
+      ok = false;
+    }
+  }
+  clipboard->clear();
+  list->clearSelection();
+
+  QTableView* grid = main.controls().hitGrid;
+  const auto documents = static_cast<std::size_t>(grid->model()->rowCount());
+  for (const auto& [name, column] :
+       {std::pair("grid_sort_document", 1), std::pair("grid_sort_hits", 2),
+        std::pair("grid_sort_serial", 0)})
+    ok = measured(
+             name, documents,
+             [&, column = column] { grid->sortByColumn(column, Qt::AscendingOrder); },
+             [] { return true; }) &&
+         ok;
+
+  ExportController* exports = main.exporter();
+  ok = measured(
+           "export_text_prepare", items, [&] { exports->openTextExport(); },
+           [&] {
+             return !exports->textExportPreparing() && exports->textExportWindow() &&
+                    exports->textExportWindow()->isVisible();
+           }) &&
+       ok;
+  // The box then takes the text a slice at a time; a few seconds of it show whether it stays
+  // responsive. Closing the window drops the rest.
+  QElapsedTimer filling;
+  filling.start();
+  ok = measured(
+           "export_text_fill_3s", items, [] {},
+           [&] { return filling.elapsed() > 3000 || !exports->textExportFilling(); }) &&
+       ok;
+  // Once more into the open window: what the first time adds is the window's building and first
+  // paint, not the text.
+  ok = measured(
+           "export_text_again", items, [&] { exports->openTextExport(); },
+           [&] { return !exports->textExportPreparing(); }) &&
+       ok;
+  delete exports->textExportWindow();
+
+  ui::PromptCapture prompts;  // the failed spreadsheet's message and the offer to keep a file
+  prompts.answers = {false};
+  struct NoSpreadsheet final : Spreadsheet {
+    bool create_application() override { return false; }
+    bool show_application() override { return false; }
+    bool new_workbook() override { return false; }
+    bool select_sheet(std::uint32_t, std::u16string_view) override { return false; }
+    bool select_range(const CellRange&) override { return false; }
+    bool write(const std::vector<std::vector<CellValue>>&, std::u16string_view) override {
+      return false;
+    }
+    bool frame_range(const BorderStyle&) override { return false; }
+    bool fit_columns() override { return false; }
+    bool close_workbooks() override { return false; }
+    bool quit() override { return false; }
+    bool release() override { return false; }
+  };
+  exports->setSpreadsheetFactory([] { return std::make_unique<NoSpreadsheet>(); });
+  ok = measured(
+           "export_workbook_prepare", items, [&] { exports->exportToSpreadsheet(); },
+           [&] { return !exports->spreadsheetExportRunning(); }) &&
+       ok;
+  return ok;
+}
+
+// The analysis window's frequency list of character pairs over the whole library (the longest
+// table this library gives: its texts are the example library's), then sorting it by each kind
+// of column, copying all of its rows and exporting it as text.
+bool analysis_passes(MainWindow& main, const fs::path& data) {
+  AnalysisController* analysis = main.analysis();
+  analysis->openWindow();
+  const ui::AnalysisControls& ui = analysis->controls();
+  ui.frequencyLengthBox->setText(QStringLiteral("2"));
+  bool counted = false;
+  QObject::connect(analysis, &AnalysisController::countFinished, [&] { counted = true; });
+  AnalysisTableModel* model = analysis->model(AnalysisTool::Frequency);
+  if (!measured(
+          "analysis_count", 0, [&] { analysis->count(AnalysisTool::Frequency); },
+          [&] { return counted; }, 600000))
+    return false;
+  const auto rows = static_cast<std::size_t>(model->rowCount());
+  QTableView* table = ui.frequencyTable;
+  bool ok = true;
+  for (const auto& [name, column, order] :
+       {std::tuple("analysis_sort_text", 0, Qt::AscendingOrder),
+        std::tuple("analysis_sort_dp", 4, Qt::AscendingOrder),
+        std::tuple("analysis_sort_freq", 1, Qt::DescendingOrder)})
+    ok =
+        measured(
+            name, rows, [&, column = column, order = order] { table->sortByColumn(column, order); },
+            [&] { return !model->sorting(); }) &&
+        ok;
+  ok = measured(
+           "analysis_select_all", rows, [&] { table->selectAll(); }, [] { return true; }) &&
+       ok;
+  ok = measured(
+           "analysis_copy", rows, [&] { analysis->copySelection(); },
+           [&] { return !analysis->copyRunning(); }) &&
+       ok;
+  const qsizetype lines = QGuiApplication::clipboard()->text().count(u'\n');
+  QGuiApplication::clipboard()->clear();
+  if (static_cast<std::size_t>(lines) != rows) {
+    std::fprintf(stderr, "the analysis copy holds %lld lines, not %zu\n",
+                 static_cast<long long>(lines), rows);
+    ok = false;
+  }
+  // A cluster's double-click narrows the result list of every hit to the lines holding it; the
+  // window's button brings them all back.
+  RetrievalController* retrieval = main.retrieval();
+  const std::size_t hits = retrieval->shownResults().size();
+  counted = false;
+  ok = measured(
+           "analysis_count_clusters", hits, [&] { analysis->count(AnalysisTool::Clusters); },
+           [&] { return counted; }, 600000) &&
+       ok;
+  ok = measured(
+           "analysis_narrow", hits, [&] { analysis->activate(AnalysisTool::Clusters, 0); },
+           [&] { return !analysis->narrowRunning() && retrieval->shownResults().size() < hits; }) &&
+       ok;
+  ok = measured(
+           "analysis_restore", hits, [&] { analysis->restoreAllResults(); },
+           [&] { return retrieval->shownResults().size() == hits; }) &&
+       ok;
+
+  ui::PromptCapture prompts;
+  const fs::path exported = data / "analysis-export.txt";
+  prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(exported)));
+  ok = measured(
+           "analysis_export_text", rows, [&] { analysis->exportText(); },
+           [&] { return !analysis->exportRunning(); }) &&
+       ok;
+  if (prompts.messages != QStringList{ui::text_of(Message::SaveSucceeded)}) {
+    std::fprintf(stderr, "the analysis export did not report its file as saved\n");
+    ok = false;
+  }
+  fs::remove(exported);
+  delete analysis->window();
+  return ok;
+}
 
 // Steps of the corpus tree on their own (without the window), for orientation.
 void tree_steps(const Options& o) {
@@ -467,7 +664,7 @@ int run(const Options& o) {
       [&] { return !retrieval->sortRunning() && list_paints.count() > sort_paints; });
   print_figure("list_sort", sorting.wall, sorting.cpu,
                "items=" + std::to_string(items) + " " + freeze_text(sorting));
-  retrieval->sortResults(ResultOrder::Document);
+  if (!whole_list_passes(*main, list_paints, items)) return 1;
 
   // The same list once more through the result list's own entry point, timed on its own.
   ResultList copy = retrieval->shownResults();
@@ -488,6 +685,8 @@ int run(const Options& o) {
     std::fprintf(stderr, "the search gave %zu items, not one per keyword\n", items);
     return 1;
   }
+
+  if (!analysis_passes(*main, o.data)) return 1;
 
   // The large document, shown with the hits of the last search; done when its hits near the
   // top are marked and painted.

@@ -408,7 +408,7 @@ bench_gui() {
   # Always brought up to date: the window's figures change with every widget tweak.
   cmake --build "$gui_build" -j2 --target gui_scale_bench >/dev/null
   local out status=0
-  # Its own library (1,000 directories of 100 documents, each with exactly ten "之", and a
+  # Its own library (1,000 directories of 100 documents, each with exactly 36 "之", and a
   # 50 MB document beside it), generated once under the bench data folder.
   out=$(QT_QPA_PLATFORM=offscreen "$gui_build/run/gui_scale_bench" --data "$data_dir/gui-library" \
     --source "$root/corpus") || status=$?
@@ -456,6 +456,41 @@ bench_gui() {
     "$(fig search_all items) items"
   row "result list: search end -> list shown" "$(secs "$(fig list_after_search wall_ms)")" \
     "$(secs "$(fig list_after_search cpu_ms)")" "" "< 1 s for $(fig list_after_search items) items"
+  # Passes over the whole list the user can start: wall time and the longest wait of the window.
+  local wait_target="no event waits > 100 ms"
+  pass_row() {
+    row "$1" "$(secs "$(fig "$2" wall_ms)")" "$(secs "$(fig "$2" cpu_ms)")" \
+      "$(secs "$(fig "$2" freeze_ms)")" "$wait_target ($(fig "$2" items) ${3:-items})"
+  }
+  pass_row "result list: sort by left context (编码)" list_sort
+  pass_row "result list: sort by right context (编码)" list_sort_right
+  pass_row "result list: sort by left context (拼音)" list_sort_left_pinyin
+  pass_row "result list: sort by right context (拼音)" list_sort_right_pinyin
+  pass_row "result list: sort by left context (笔画)" list_sort_left_strokes
+  pass_row "result list: sort by right context (笔画)" list_sort_right_strokes
+  pass_row "result list: back to the search order" list_sort_document
+  pass_row "result list: select all (Ctrl+A)" list_select_all
+  pass_row "result list: copy all (复制, Ctrl+C)" list_copy
+  pass_row "result list: copy all (复制为表格)" list_copy_table
+  pass_row "hit grid: sort by 文献" grid_sort_document documents
+  pass_row "hit grid: sort by 命中次数" grid_sort_hits documents
+  pass_row "hit grid: back to 序号" grid_sort_serial documents
+  pass_row "TXT export: text ready, window open" export_text_prepare
+  pass_row "TXT export: 3 s of its box filling" export_text_fill_3s
+  pass_row "TXT export: again, into the open window" export_text_again
+  pass_row "spreadsheet export: content handed over" export_workbook_prepare
+  row "统计分析: 字词频率 n=2 over the library" "$(secs "$(fig analysis_count wall_ms)")" \
+    "$(secs "$(fig analysis_count cpu_ms)")" "$(secs "$(fig analysis_count freeze_ms)")" \
+    "$wait_target"
+  pass_row "统计分析: sort the table by 字词" analysis_sort_text rows
+  pass_row "统计分析: sort the table by DP" analysis_sort_dp rows
+  pass_row "统计分析: sort the table by 频次" analysis_sort_freq rows
+  pass_row "统计分析: select all rows" analysis_select_all rows
+  pass_row "统计分析: copy all rows (Ctrl+C)" analysis_copy rows
+  pass_row "统计分析: 导出TXT of the table" analysis_export_text rows
+  pass_row "统计分析: 词簇 of 之 (right, 2)" analysis_count_clusters
+  pass_row "统计分析: double-click a cluster (narrow the list)" analysis_narrow
+  pass_row "统计分析: 结果列表恢复全部检索结果" analysis_restore
   row "result list: show_results alone" "$(secs "$(fig list_fill wall_ms)")" \
     "$(secs "$(fig list_fill cpu_ms)")" "$(secs "$(fig list_fill freeze_ms)")" ""
   scroll_rows "result list" list_scroll

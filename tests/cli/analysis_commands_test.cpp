@@ -60,9 +60,15 @@ TEST_F(AnalysisCommandsTest, CollocatesAndClustersJson) {
   EXPECT_EQ(out_.str(),
             "{\"side\":\"hit\",\"length\":2,\"hits\":2,\"counted\":2,\"items\":[\n"
             "{\"text\":\"之\",\"freq\":2,\"share\":1}]}\n");
-  // The search options include the pattern flag.
-  EXPECT_EQ(run(run_clusters_command, {"--keyword", "[之乙]", "--regex", "--side", "hit"}), 0);
-  EXPECT_EQ(out_.str(), "text\tfreq\tshare\n乙\t3\t0.6\n之\t2\t0.4\n");
+}
+
+TEST_F(AnalysisCommandsTest, PatternSearchesAsTheSearchCommandTakesThem) {
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "[甲乙]之", "--regex", "--side", "hit"}), 0)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "text\tfreq\tshare\n乙之\t1\t0.5\n甲之\t1\t0.5\n");
+  EXPECT_EQ(run(run_collocates_command, {"--keyword", "之.", "--regex", "--json"}), 0)
+      << err_.str();
+  EXPECT_TRUE(out_.str().starts_with("{\"length\":1,\"hits\":2,")) << out_.str();
 }
 
 TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {

@@ -143,7 +143,7 @@ std::optional<SortJob> Session::sort_job(ResultOrder order, Collation collation)
 
 bool Session::accept_sort(const SortJob& job, ResultList sorted) {
   if (job.generation != generation_ || job.search != last_) return false;
-  sorted_ = std::move(sorted);
+  sorted_ = std::make_shared<const ResultList>(std::move(sorted));
   order_ = job.order;
   collation_ = job.collation;
   return true;
@@ -183,6 +183,13 @@ void Session::restore_search() {
 
 const ResultList& Session::shown() const { return sorted_ ? *sorted_ : found(); }
 
+std::shared_ptr<const ResultList> Session::shown_shared() const {
+  if (sorted_) return sorted_;
+  if (sentences_) return sentences_;
+  if (last_) return {last_, &last_->list};
+  return std::make_shared<const ResultList>();
+}
+
 Outcome<ResultList> Session::extraction_source() const {
   if (!last_ || last_->list.documents.empty()) return Message::NoResultsToExtract;
   ResultList source;
@@ -211,7 +218,12 @@ ExtractionResult Session::extract(const ResultList& source, ExtractionMode mode,
 }
 
 void Session::show_sentences(ResultList sentences) {
-  sentences_ = std::move(sentences);
+  sentences_ = std::make_shared<const ResultList>(std::move(sentences));
+  shown_replaced();
+}
+
+void Session::show_last_search() {
+  sentences_.reset();
   shown_replaced();
 }
 
@@ -223,6 +235,11 @@ bool Session::has_search_results() const {
 Outcome<std::u16string> Session::export_text() const {
   if (!has_search_results()) return Message::NoResultsToExtract;
   return result_text(shown());
+}
+
+Outcome<std::shared_ptr<const ResultList>> Session::text_export_list() const {
+  if (!has_search_results()) return Message::NoResultsToExtract;
+  return shown_shared();
 }
 
 Message Session::save_text(const std::filesystem::path& target) const {
@@ -241,7 +258,7 @@ SpreadsheetExportResult Session::export_workbook(
 
 Outcome<WorkbookContent> Session::workbook_content() const {
   if (!has_search_results()) return Message::NoResultsToExport;
-  WorkbookContent content{shown(), {}};
+  WorkbookContent content{shown_shared(), {}};
   if (last_) content.grid = hit_grid_rows(*last_);
   return content;
 }
@@ -249,7 +266,7 @@ Outcome<WorkbookContent> Session::workbook_content() const {
 SpreadsheetExportResult Session::export_workbook(
     Spreadsheet& spreadsheet, const WorkbookContent& content,
     const SpreadsheetProgressCallback& progress) const {
-  return export_to_spreadsheet(spreadsheet, content.list, content.grid, progress);
+  return export_to_spreadsheet(spreadsheet, *content.list, content.grid, progress);
 }
 
 DocumentText Session::read_document(const Document& document, std::vector<Hit>* hits) {

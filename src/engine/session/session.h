@@ -40,7 +40,7 @@ struct SearchPlan {
 // What a workbook export writes: the list shown and the last search's hit grid, copied (the texts
 // are shared, not copied) so that it can be written on another thread while the session goes on.
 struct WorkbookContent {
-  ResultList list;
+  std::shared_ptr<const ResultList> list;
   std::vector<HitGridRow> grid;
 };
 
@@ -139,8 +139,13 @@ class Session {
 
   // Nullptr before the first search.
   const SearchResults* last_search() const { return last_.get(); }
+  // The same, shared with work on another thread.
+  std::shared_ptr<const SearchResults> last_search_shared() const { return last_; }
   // The last search's items, or the sentences extracted since.
   const ResultList& shown() const;
+  // The same list, shared rather than copied: work on another thread reads it while the session
+  // goes on (a new search, another order).
+  std::shared_ptr<const ResultList> shown_shared() const;
   // Changes whenever the list shown is replaced (not when it is sorted): work started on one list
   // can tell whether it is still the one shown when it ends.
   std::uint64_t shown_generation() const { return generation_; }
@@ -157,10 +162,15 @@ class Session {
   // The extracted sentences (or any other list) become the list shown; the last search stays for
   // the hit grid.
   void show_sentences(ResultList sentences);
+  // The last search's own items become the list shown again, in the order found.
+  void show_last_search();
 
   // The TXT export of the list shown, as shown (empty after an extraction that found nothing), or
   // "当前没有搜索结果可供提取！" when no search has results.
   Outcome<std::u16string> export_text() const;
+  // The same in two halves, for a front end that builds the text on another thread: the list
+  // (or the refusal), then result_text() of text_export.h on it.
+  Outcome<std::shared_ptr<const ResultList>> text_export_list() const;
   // Writes that text to `target`: "保存成功！" or "保存失败！" (and the refusal above;
   // "当前没有内容可保存！" for an empty text, as the window's 保存 says).
   Message save_text(const std::filesystem::path& target) const;
@@ -199,16 +209,16 @@ class Session {
   std::vector<TickState> tick_states_;
   DocumentStore store_;
   std::shared_ptr<const SearchResults> last_;
-  std::optional<ResultList> sentences_;  // shown instead of the last search's items
+  std::shared_ptr<const ResultList> sentences_;  // shown instead of the last search's items
   // The list shown in another order than found; the last search keeps the order it found its
   // items in, so every order is computed from that one.
-  std::optional<ResultList> sorted_;
+  std::shared_ptr<const ResultList> sorted_;
   ResultOrder order_ = ResultOrder::Document;
   Collation collation_ = Collation::CodePoint;
   std::uint64_t generation_ = 0;
   struct Aside {
     std::shared_ptr<const SearchResults> last;
-    std::optional<ResultList> sentences, sorted;
+    std::shared_ptr<const ResultList> sentences, sorted;
     ResultOrder order;
   };
   std::optional<Aside> aside_;

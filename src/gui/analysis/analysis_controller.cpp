@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kToolCount = 4;
 const char* const kToolNames[kToolCount] = {"字词频率", "搭配词", "词簇", "分布图"};
+// Selections of more rows than this are copied off the UI thread.
+constexpr std::size_t kForegroundCopyRows = 20000;
 
 int tool_index(AnalysisTool tool) { return static_cast<int>(tool); }
 
@@ -75,6 +77,9 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
 
 AnalysisController::~AnalysisController() {
   job_.stopAndWait();
+  copy_.stopAndWait();
+  narrow_.stopAndWait();
+  export_.finishAndWait();
   delete window_;
 }
 
@@ -126,6 +131,8 @@ void AnalysisController::prepareWindow() {
             [this, tool](const QModelIndex& index) { activate(tool, index.row()); });
     auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &AnalysisController::copySelection);
+    connect(models_[i], &AnalysisTableModel::sortingChanged, this,
+            &AnalysisController::updateBusyBar);
   }
   plot_delegate_ = new DispersionDelegate(*model(AnalysisTool::Dispersion), window_);
   ui_.dispersionTable->setItemDelegate(plot_delegate_);
@@ -158,6 +165,7 @@ void AnalysisController::prepareWindow() {
 
 void AnalysisController::setRunning(bool running) {
   if (!window_) return;
+  ui_.progressBar->setRange(0, 100);
   for (QPushButton* button :
        {ui_.frequencyButton, ui_.collocateButton, ui_.clusterButton, ui_.dispersionButton})
     button->setEnabled(!running);
@@ -173,7 +181,9 @@ void AnalysisController::count(AnalysisTool tool) {
     const SearchResults* last = retrieval_.lastSearch();
     if (!last) return refuse(Message::NoSearchYet);
     if (last->list.items.empty()) return refuse(Message::NoHitsToAnalyse);
-    hits = std::make_shared<const ResultList>(last->list);
+    // Shared, not copied: the list may hold millions of items.
+    const std::shared_ptr<const SearchResults> search = session_.last_search_shared();
+    hits = std::shared_ptr<const ResultList>(search, &search->list);
   }
   switch (tool) {
     case AnalysisTool::Frequency: {
@@ -321,7 +331,11 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
         summary->setText(utf8(dispersion_summary(dispersion_->rows.size(), out->hits->size())));
         break;
     }
-    table(out->tool)->resizeColumnsToContents();
+    // The plot column keeps the room it stretches to; sizing it to its contents would leave the
+    // bars a stub when too few rows call for a scroll bar, whose arrival lays the table out anew.
+    const int fitted = m->columnCount() - (m->hasPlotColumn() ? 1 : 0);
+    for (int column = 0; column < fitted; ++column)
+      table(out->tool)->resizeColumnToContents(column);
     if (!out->end.unreadable.empty())
       ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
   }
@@ -329,30 +343,76 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
 }
 
 void AnalysisController::exportText() {
-  if (!window_) return;
+  if (!window_ || export_.running()) return;  // the bar shows the export under way
   const AnalysisTableModel* m = model(currentTool());
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
   const std::optional<QString> file = ui::ask_save_file(window_);
   if (!file) return;
-  const Message saved =
-      save_text_file(path_from_utf8(file->toStdString()), rows_text(*m->rows(), m->order()));
-  ui::show_message(window_, saved);
+  const std::filesystem::path path = path_from_utf8(file->toStdString());
+  auto write = [rows = m->sharedRows(), order = m->order(), path](const std::atomic<bool>&) {
+    return save_text_file(path, rows_text(*rows, order));
+  };
+  if (m->rows()->size() <= kForegroundCopyRows)
+    return ui::show_saved(window_, write(std::atomic<bool>{false}), path);
+  export_.start(write, [this, path](Message saved, bool) {
+    updateBusyBar();
+    ui::show_saved(window_ ? static_cast<QWidget*>(window_) : main_, saved, path);
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::exportWorkbook() {
-  if (!window_) return;
+  if (!window_ || export_.running()) return;
   const AnalysisTool tool = currentTool();
   const AnalysisTableModel* m = model(tool);
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
-  std::unique_ptr<Spreadsheet> spreadsheet =
-      factory_ ? factory_() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = write_rows_workbook(*spreadsheet, to_u16(utf8(kToolNames[tool_index(tool)])),
-                                           *m->rows(), m->order());
-  QApplication::restoreOverrideCursor();
-  if (!written) ui::show_message(window_, Message::SpreadsheetAppFailed);
+  const std::u16string sheet = to_u16(utf8(kToolNames[tool_index(tool)]));
+  auto write = [factory = factory_, sheet, rows = m->sharedRows(),
+                order = m->order()](const std::atomic<bool>&) {
+    std::unique_ptr<Spreadsheet> spreadsheet =
+        factory ? factory() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
+    return write_rows_workbook(*spreadsheet, sheet, *rows, order) ? Message::SaveSucceeded
+                                                                  : Message::SpreadsheetAppFailed;
+  };
+  const bool foreground = m->rows()->size() <= kForegroundCopyRows;
+  const auto told = [this, sheet, rows = m->sharedRows(), order = m->order(),
+                     foreground](Message written) {
+    if (written == Message::SaveSucceeded) return;
+    QWidget* parent = window_ ? static_cast<QWidget*>(window_) : main_;
+    ui::show_message(parent, written);
+    // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
+    const std::optional<std::filesystem::path> target = ui::ask_keep_workbook(parent);
+    if (!target) return;
+    auto keep = [sheet, rows, order, target = *target](const std::atomic<bool>&) {
+      XlsxSpreadsheet kept(file_spreadsheet_options(target));
+      return write_rows_workbook(kept, sheet, *rows, order) ? Message::SaveSucceeded
+                                                            : Message::SaveFailed;
+    };
+    if (foreground) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const Message saved = keep(std::atomic<bool>{false});
+      QApplication::restoreOverrideCursor();
+      return ui::show_saved(parent, saved, *target);
+    }
+    export_.start(keep, [this, target = *target](Message saved, bool) {
+      updateBusyBar();
+      ui::show_saved(window_ ? static_cast<QWidget*>(window_) : main_, saved, target);
+    });
+    updateBusyBar();
+  };
+  if (foreground) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Message written = write(std::atomic<bool>{false});
+    QApplication::restoreOverrideCursor();
+    return told(written);
+  }
+  export_.start(write, [this, told](Message written, bool) {
+    updateBusyBar();
+    told(written);
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::savePlot() {
@@ -365,34 +425,73 @@ void AnalysisController::savePlot() {
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());
-  ui::show_message(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed);
+  ui::show_saved(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed,
+                 path_from_utf8(file->toStdString()));
 }
 
 void AnalysisController::copySelection() {
   if (!window_) return;
   const AnalysisTool tool = currentTool();
-  const QString text =
-      model(tool)->selectedRowsText(table(tool)->selectionModel()->selectedIndexes());
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+  const AnalysisTableModel* m = model(tool);
+  std::shared_ptr<const AnalysisRows> rows = m->sharedRows();
+  std::vector<ui::RowRange> view_rows = ui::row_ranges(table(tool)->selectionModel()->selection());
+  const std::size_t count = ui::row_count(view_rows);
+  if (!rows || count == 0) return;
+  if (count <= kForegroundCopyRows && !copy_.running()) {
+    const QString text = m->selectedRowsText(view_rows);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    emit copyFinished();
+    return;
+  }
+  copy_.start(
+      [rows = std::move(rows), order = m->order(), view_rows = std::move(view_rows)](
+          const std::atomic<bool>& stop) { return view_rows_text(*rows, order, view_rows, &stop); },
+      [this](QString text, bool stopped) {
+        updateBusyBar();
+        if (!stopped && !text.isEmpty()) QApplication::clipboard()->setText(text);
+        emit copyFinished();
+      });
+  updateBusyBar();
 }
 
-void AnalysisController::narrowResults(
-    const QString& what, const std::function<bool(const ResultList&, std::size_t)>& keep) {
+void AnalysisController::updateBusyBar() {
+  if (!window_ || running()) return;  // a count shows its percentage
+  bool busy = copy_.running() || export_.running() || narrow_.running();
+  for (const AnalysisTableModel* m : models_) busy = busy || (m && m->sorting());
+  ui_.progressBar->setRange(0, busy ? 0 : 100);
+  ui_.progressBar->setValue(0);
+}
+
+void AnalysisController::narrowResults(const QString& what, ItemFilter keep) {
   if (!counted_hits_) return;
-  ResultList list = *counted_hits_;
-  std::vector<ResultItem> items;
-  for (std::size_t i = 0; i < list.items.size(); ++i)
-    if (keep(list, i)) items.push_back(list.items[i]);
-  list.items = std::move(items);
-  const std::size_t count = list.items.size();
-  retrieval_.showResults(std::move(list), utf8(narrowed_results_status(what.toStdString(), count)));
-  bring_to_front(main_);
+  auto narrow = [hits = counted_hits_, keep = std::move(keep)](const std::atomic<bool>& stop) {
+    ResultList list;  // the same documents and texts, only the items that hold it
+    list.kind = hits->kind;
+    list.documents = hits->documents;
+    list.texts = hits->texts;
+    list.spans = hits->spans;
+    for (std::size_t i = 0; i < hits->items.size() && !(i % 4096 == 0 && stop.load()); ++i)
+      if (keep(*hits, i)) list.items.push_back(hits->items[i]);
+    return list;
+  };
+  const auto show = [this, what](ResultList list) {
+    const std::size_t count = list.items.size();
+    retrieval_.showResults(std::move(list),
+                           utf8(narrowed_results_status(what.toStdString(), count)));
+    bring_to_front(main_);
+  };
+  if (counted_hits_->size() <= kForegroundCopyRows) return show(narrow(std::atomic<bool>{false}));
+  narrow_.start(narrow, [this, show](ResultList list, bool stopped) {
+    updateBusyBar();
+    if (!stopped) show(std::move(list));
+  });
+  updateBusyBar();
 }
 
 void AnalysisController::restoreAllResults() {
   const SearchResults* last = retrieval_.lastSearch();
   if (!last) return ui::show_message(window_ ? window_.data() : main_, Message::NoSearchYet);
-  retrieval_.showResults(last->list, to_qstring(last->status_line()));
+  retrieval_.showLastSearch(to_qstring(last->status_line()));
   bring_to_front(main_);
 }
 
@@ -411,7 +510,7 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
     case AnalysisTool::Collocates: {
       if (!collocates_) return;
       const std::u16string text = collocates_->text(collocates_->rows[row]);
-      narrowResults(to_qstring(text), [&text](const ResultList& list, std::size_t i) {
+      narrowResults(to_qstring(text), [text](const ResultList& list, std::size_t i) {
         return list.left_context(i).find(text) != std::u16string_view::npos ||
                list.right_context(i).find(text) != std::u16string_view::npos;
       });
@@ -419,9 +518,9 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
     }
     case AnalysisTool::Clusters: {
       if (!clusters_) return;
-      const std::u16string& text = clusters_->rows[row].text;
+      const std::u16string text = clusters_->rows[row].text;
       const ClusterSide side = clusters_->side;
-      narrowResults(to_qstring(text), [&text, side](const ResultList& list, std::size_t i) {
+      narrowResults(to_qstring(text), [text, side](const ResultList& list, std::size_t i) {
         switch (side) {
           case ClusterSide::Hit: return list.hit_text(i) == text;
           case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -23,6 +24,7 @@
 #include "engine/session/session.h"
 #include "gui/ui/background_job.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/row_ranges.h"
 #include "gui/ui/window_controls.h"
 
 namespace lantaro {
@@ -55,6 +57,9 @@ class AnalysisController : public QObject {
   void exportWorkbook();
   void savePlot();
   void copySelection();
+  bool copyRunning() const { return copy_.running(); }
+  bool exportRunning() const { return export_.running(); }
+  bool narrowRunning() const { return narrow_.running(); }
   void restoreAllResults();
   // A double-click on a row of a tool's table (view row).
   void activate(AnalysisTool tool, int view_row);
@@ -69,6 +74,8 @@ class AnalysisController : public QObject {
   // A count has ended (done, stopped or refused) and its outcome is on screen.
   void countFinished();
   void countProgress(int percent);
+  // A copy has ended: its text is on the clipboard, or a later one replaced it.
+  void copyFinished();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,9 +88,12 @@ class AnalysisController : public QObject {
   void start(AnalysisTool tool, std::function<Outcome(const AnalysisOptions&)> work);
   void finish(const std::shared_ptr<Outcome>& out, bool stopped);
   void setRunning(bool running);
-  // Narrows the main window's result list to the items `keep` accepts.
-  void narrowResults(const QString& what,
-                     const std::function<bool(const ResultList&, std::size_t)>& keep);
+  // The progress bar shows a count's percentage, or that a sort or a copy runs.
+  void updateBusyBar();
+  // Narrows the main window's result list to the items `keep` accepts (on a worker for a long
+  // list; a narrowing asked for meanwhile replaces it).
+  using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;
+  void narrowResults(const QString& what, ItemFilter keep);
 
   ui::DesignedWindow* main_;
   const ui::MainWindowControls& main_ui_;
@@ -106,6 +116,12 @@ class AnalysisController : public QObject {
 
   SpreadsheetFactory factory_;
   ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};
+  // Copies of many rows are joined on a worker; one asked for meanwhile replaces the running one.
+  ui::ReplacingJob<QString> copy_{this};
+  ui::ReplacingJob<ResultList> narrow_{this};
+  // Exports of long tables are written on a worker, one at a time, and finished rather than
+  // stopped, so that no file is left half-written.
+  ui::BackgroundJob<Message> export_{this};
 };
 
 }  // namespace lantaro

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <set>
+#include <optional>
+#include <utility>
 
 #include "gui/ui/qt_text.h"
 
@@ -19,6 +20,39 @@ bool code_point_less(const std::u16string& a, const std::u16string& b) {
                                       [&](char16_t x, char16_t y) { return key(x) < key(y); });
 }
 
+// The engine's rows in the order of column `by` (the engine's own order without one). Empty when
+// `stop` was set meanwhile.
+std::vector<std::size_t> sorted_rows(const AnalysisRows& rows, std::optional<std::size_t> by,
+                                     bool descending, const std::atomic<bool>* stop) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto stopped = [stop] { return stop && stop->load(); };
+  if (by && !order.empty()) {
+    const std::size_t c = *by;
+    if (std::holds_alternative<double>(rows.cell(0, c))) {
+      std::vector<double> keys(order.size());
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CellValue cell = rows.cell(i, c);
+        keys[i] = std::holds_alternative<double>(cell) ? std::get<double>(cell) : 0;
+      }
+      if (stopped()) return {};
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+      });
+    } else {
+      std::vector<std::u16string> keys(order.size());
+      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = cell_text(rows.cell(i, c));
+      if (stopped()) return {};
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return descending ? code_point_less(keys[b], keys[a]) : code_point_less(keys[a], keys[b]);
+      });
+    }
+  } else if (descending) {
+    std::reverse(order.begin(), order.end());
+  }
+  return order;
+}
+
 }  // namespace
 
 QString display_number(double value) {
@@ -32,6 +66,7 @@ AnalysisTableModel::~AnalysisTableModel() = default;
 
 void AnalysisTableModel::setRows(std::unique_ptr<AnalysisRows> rows, const QString& plot_title) {
   beginResetModel();
+  ++generation_;
   rows_ = std::move(rows);
   order_.resize(rows_ ? rows_->size() : 0);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
@@ -77,35 +112,31 @@ QVariant AnalysisTableModel::headerData(int section, Qt::Orientation orientation
 
 void AnalysisTableModel::sort(int column, Qt::SortOrder order) {
   if (!rows_ || column < 0 || column >= columnCount()) return;
+  const std::optional<std::size_t> by =
+      column == plotColumn() ? std::nullopt : std::optional<std::size_t>(column);
+  const bool descending = order == Qt::DescendingOrder;
+  if (rows_->size() <= kForegroundSortRows && !sort_.running()) {
+    showOrder(sorted_rows(*rows_, by, descending, nullptr));
+    return;
+  }
+  sort_.start(
+      [rows = rows_, by, descending](const std::atomic<bool>& stop) {
+        return sorted_rows(*rows, by, descending, &stop);
+      },
+      [this, generation = generation_](std::vector<std::size_t> sorted, bool stopped) {
+        if (!stopped && generation == generation_) showOrder(std::move(sorted));
+        emit sortingChanged(false);
+      });
+  emit sortingChanged(true);
+}
+
+void AnalysisTableModel::showOrder(std::vector<std::size_t> order) {
+  if (order.size() != order_.size()) return;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList before = persistentIndexList();
   std::vector<std::size_t> rows_before;
   for (const QModelIndex& index : before) rows_before.push_back(rowAt(index.row()));
-
-  std::iota(order_.begin(), order_.end(), std::size_t{0});
-  const bool descending = order == Qt::DescendingOrder;
-  if (column != plotColumn() && !order_.empty()) {
-    const auto c = static_cast<std::size_t>(column);
-    if (std::holds_alternative<double>(rows_->cell(0, c))) {
-      std::vector<double> keys(order_.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) {
-        const CellValue cell = rows_->cell(i, c);
-        keys[i] = std::holds_alternative<double>(cell) ? std::get<double>(cell) : 0;
-      }
-      std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return descending ? keys[a] > keys[b] : keys[a] < keys[b];
-      });
-    } else {
-      std::vector<std::u16string> keys(order_.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = cell_text(rows_->cell(i, c));
-      std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return descending ? code_point_less(keys[b], keys[a]) : code_point_less(keys[a], keys[b]);
-      });
-    }
-  } else if (descending) {
-    std::reverse(order_.begin(), order_.end());
-  }
-
+  order_ = std::move(order);
   std::vector<std::size_t> view_row(order_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) view_row[order_[i]] = i;
   QModelIndexList after;
@@ -116,20 +147,30 @@ void AnalysisTableModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QString AnalysisTableModel::selectedRowsText(const QModelIndexList& selection) const {
-  if (!rows_) return {};
-  std::set<int> view_rows;
-  for (const QModelIndex& index : selection) view_rows.insert(index.row());
+QString AnalysisTableModel::selectedRowsText(const std::vector<ui::RowRange>& view_rows) const {
+  return rows_ ? view_rows_text(*rows_, order_, view_rows, nullptr) : QString();
+}
+
+QString view_rows_text(const AnalysisRows& rows, const std::vector<std::size_t>& order,
+                       const std::vector<ui::RowRange>& view_rows, const std::atomic<bool>* stop) {
   QString text;
-  for (int view_row : view_rows) {
-    const std::size_t row = rowAt(view_row);
-    for (std::size_t c = 0; c < rows_->columns().size(); ++c) {
+  std::size_t done = 0;
+  bool stopped = false;
+  ui::for_each_row(view_rows, [&](std::size_t view_row) {
+    if (stop && ++done % 4096 == 0 && stop->load()) {
+      stopped = true;
+      return false;
+    }
+    if (view_row >= order.size()) return false;
+    const std::size_t row = order[view_row];
+    for (std::size_t c = 0; c < rows.columns().size(); ++c) {
       if (c) text += QLatin1Char('\t');
-      text += to_qstring(cell_text(rows_->cell(row, c)));
+      text += to_qstring(cell_text(rows.cell(row, c)));
     }
     text += QLatin1Char('\n');
-  }
-  return text;
+    return true;
+  });
+  return stopped ? QString() : text;
 }
 
 }  // namespace lantaro

@@ -3,15 +3,18 @@
 // rows come from the engine, the model only presents them in the order the user clicked, plus,
 // for the dispersion plot, an empty last column that its delegate paints.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractTableModel>
-#include <QModelIndexList>
 #include <QString>
 
 #include "engine/analysis/analysis_rows.h"
+#include "gui/ui/background_job.h"
+#include "gui/ui/row_ranges.h"
 
 namespace lantaro {
 
@@ -33,8 +36,9 @@ class AnalysisTableModel : public QAbstractTableModel {
   bool hasPlotColumn() const { return !plot_title_.isEmpty(); }
   int plotColumn() const;
 
-  // The rows of the selected cells, in the order shown, as tab-separated lines.
-  QString selectedRowsText(const QModelIndexList& selection) const;
+  std::shared_ptr<const AnalysisRows> sharedRows() const { return rows_; }
+  // The rows of the selected view rows, in the order shown, as tab-separated lines.
+  QString selectedRowsText(const std::vector<ui::RowRange>& view_rows) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,14 +46,31 @@ class AnalysisTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   // Numbers by value, texts by code point; ties keep the engine's order. The plot column sorts
-  // back into the engine's order.
+  // back into the engine's order. A table longer than kForegroundSortRows is sorted on a worker
+  // and shows its old order until then; a new sort asked for meanwhile replaces it.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  bool sorting() const { return sort_.running(); }
+
+  static constexpr std::size_t kForegroundSortRows = 50000;
+
+ signals:
+  // A sort on a worker has started or ended.
+  void sortingChanged(bool sorting);
 
  private:
-  std::unique_ptr<AnalysisRows> rows_;
+  void showOrder(std::vector<std::size_t> order);
+
+  std::shared_ptr<const AnalysisRows> rows_;
   std::vector<std::size_t> order_;
   QString plot_title_;
+  unsigned generation_ = 0;  // changes with the rows, so a sort of earlier rows is dropped
+  ui::ReplacingJob<std::vector<std::size_t>> sort_{this};
 };
+
+// Rows of `rows` at the view rows `view_rows` of `order`, tab-separated, one per line; empty when
+// `stop` was set meanwhile.
+QString view_rows_text(const AnalysisRows& rows, const std::vector<std::size_t>& order,
+                       const std::vector<ui::RowRange>& view_rows, const std::atomic<bool>* stop);
 
 // A number as the tables show it: whole numbers as such, others to 2 or 4 decimals.
 QString display_number(double value);

@@ -23,13 +23,16 @@ namespace {
 
 // The box's text with every line break as the box shows it (paragraph and line separators
 // included) turned into a plain line feed; the engine writes those as CR LF.
-std::u16string box_text(const QPlainTextEdit& box) {
+QString box_text(const QPlainTextEdit& box) {
   QString text = box.document()->toRawText();
   for (QChar& c : text) {
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
   }
-  return text.toStdU16String();
+  return text;
 }
+
+// Results up to this many items are joined at once; more on a worker.
+constexpr std::size_t kForegroundTextItems = 20000;
 
 int percent(std::size_t part, std::size_t whole) {
   return whole == 0 ? 0 : static_cast<int>(part * 100 / whole);
@@ -46,17 +49,34 @@ ExportController::ExportController(ui::DesignedWindow* main, const ui::MainWindo
 }
 
 ExportController::~ExportController() {
+  text_.stopAndWait();
   workbook_.finishAndWait();
   save_.finishAndWait();
   if (text_window_) text_window_->close();
 }
 
 void ExportController::openTextExport() {
-  Outcome<std::u16string> text = retrieval_.session().export_text();
-  if (!text) {
-    ui::show_message(main_, text.refusal());
+  if (text_.running()) return;  // the window opens when the text under way is ready
+  Outcome<std::shared_ptr<const ResultList>> list = retrieval_.session().text_export_list();
+  if (!list) {
+    ui::show_message(main_, list.refusal());
     return;
   }
+  if ((*list)->size() <= kForegroundTextItems) {
+    showTextExport(to_qstring(result_text(**list)));
+    return;
+  }
+  // Joining millions of items takes seconds: on a worker, the progress bar moving meanwhile.
+  retrieval_.beginBusy();
+  text_.start([list = std::move(*list)](
+                  const std::atomic<bool>&) { return to_qstring(result_text(*list)); },
+              [this](QString text, bool) {
+                retrieval_.endBusy();
+                showTextExport(text);
+              });
+}
+
+void ExportController::showTextExport(const QString& text) {
   if (!text_window_) {
     ui::DesignedWindow* window = ui::build_window(ui::WindowId::TextExport);
     text_window_ = window;
@@ -67,7 +87,7 @@ void ExportController::openTextExport() {
     connect(controls.saveCommand, &QAction::triggered, this, &ExportController::saveText);
   }
   // The engine builds the whole text in one pass; the box takes it a slice at a time.
-  if (filler_) filler_->fill(to_qstring(*text));
+  if (filler_) filler_->fill(text);
   text_window_->open();
   text_window_->raise();
   text_window_->activateWindow();
@@ -77,9 +97,10 @@ bool ExportController::textExportFilling() const { return filler_ && filler_->fi
 
 void ExportController::saveText() {
   if (!text_window_ || !text_box_ || save_.running()) return;
-  // Saving means saving all of it: whatever has not reached the box yet goes in now.
-  if (filler_) filler_->finish();
-  if (text_box_->document()->isEmpty()) {
+  // Saving means saving all of it. The box cannot be edited while it fills, so the text it is
+  // receiving is what it will hold; putting the rest in at once would hold up the window.
+  const bool filling = filler_ && filler_->filling();
+  if (!filling && text_box_->document()->isEmpty()) {
     ui::show_message(text_window_, Message::NothingToSave);
     return;
   }
@@ -90,14 +111,13 @@ void ExportController::saveText() {
   if (!file) return;
   const std::filesystem::path path = path_from_utf8(file->toStdString());
   // Encoding and writing a long text takes seconds: off this thread, with the text as it is now.
-  save_.start(
-      [path, text = box_text(*text_box_)](const std::atomic<bool>&) {
-        return save_text_file(path, text);
-      },
-      [this, path](Message outcome, bool) {
-        // The user may have closed the window meanwhile; the outcome is still told.
-        ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome, path);
-      });
+  save_.start([path, text = filling ? filler_->wholeText() : box_text(*text_box_)](
+                  const std::atomic<bool>&) { return save_text_file(path, to_u16(text)); },
+              [this, path](Message outcome, bool) {
+                // The user may have closed the window meanwhile; the outcome is still told.
+                ui::show_saved(text_window_ ? static_cast<QWidget*>(text_window_) : main_, outcome,
+                               path);
+              });
 }
 
 void ExportController::exportToSpreadsheet() {
@@ -168,13 +188,10 @@ void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& re
 }
 
 void ExportController::offerWorkbookFile() {
-  if (!content_ || !ui::ask_yes_no(main_, ui::text_of(Message::KeepWorkbookQuestion))) return;
-  ui::FileDialogOptions options;
-  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
-  options.defaultSuffix = QStringLiteral("xlsx");
-  const std::optional<QString> file = ui::ask_save_file(main_, options);
-  if (!file) return;
-  const std::filesystem::path target = path_from_utf8(file->toStdString());
+  if (!content_) return;
+  const std::optional<std::filesystem::path> kept = ui::ask_keep_workbook(main_);
+  if (!kept) return;
+  const std::filesystem::path target = *kept;
   startSpreadsheetExport(
       [target] {
         return std::unique_ptr<Spreadsheet>(

@@ -41,7 +41,9 @@ class ExportController : public QObject {
 
   // The text-export window while it is open.
   ui::DesignedWindow* textExportWindow() const { return text_window_; }
-  // Whether the window's box is still receiving the result text, or a save is being written.
+  // Whether the result text is being prepared (the window opens once it is ready), the window's
+  // box is still receiving it, or a save is being written.
+  bool textExportPreparing() const { return text_.running(); }
   bool textExportFilling() const;
   bool textSaveRunning() const { return save_.running(); }
   bool spreadsheetExportRunning() const { return workbook_.running(); }
@@ -57,6 +59,7 @@ class ExportController : public QObject {
   void textExportFilled();
 
  private:
+  void showTextExport(const QString& text);
   void showProgress(const SpreadsheetProgress& progress);
   // Writes content_ on a worker through what `factory` makes; into `target` when given (the
   // outcome is then told as a save's).
@@ -76,6 +79,7 @@ class ExportController : public QObject {
   // The workers hold only their own copies; a save is finished rather than stopped, so that it
   // never leaves a half-written file.
   ui::BackgroundJob<Message> save_{this};
+  ui::BackgroundJob<QString> text_{this};
   ui::BackgroundJob<SpreadsheetExportResult> workbook_{this};
   // What the running export writes, kept for a second try into a file of the user's choice.
   std::shared_ptr<const WorkbookContent> content_;

@@ -21,6 +21,8 @@ class TextBoxFiller : public QObject {
   // Replaces the box's content with `text`; an earlier fill still running is dropped.
   void fill(QString text);
   bool filling() const { return filling_; }
+  // While filling: the whole text the box is receiving.
+  const QString& wholeText() const { return text_; }
   // Puts the rest in at once (when the whole text is needed now, e.g. to save it).
   void finish();
 

@@ -1,8 +1,10 @@
 #include "gui/retrieval/hit_grid_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 
 #include "engine/common/natural_order.h"
 #include "engine/common/text.h"
@@ -22,6 +24,7 @@ void HitGridModel::setRows(std::vector<Document> documents, std::vector<std::siz
   if (documents.size() != hit_counts.size())
     throw std::invalid_argument("hit grid: one count per document");
   beginResetModel();
+  ++generation_;
   own_documents_ = std::move(documents);
   own_hit_counts_ = std::move(hit_counts);
   documents_ = own_documents_;
@@ -35,6 +38,7 @@ void HitGridModel::showRows(const std::vector<Document>& documents,
   if (documents.size() != hit_counts.size())
     throw std::invalid_argument("hit grid: one count per document");
   beginResetModel();
+  ++generation_;
   documents_ = documents;
   hit_counts_ = hit_counts;
   own_documents_ = {};
@@ -102,27 +106,62 @@ const Document* HitGridModel::documentAt(int row) const {
   return &documents_[documentIndex(row)];
 }
 
+namespace {
+
+// The search indexes in the order of `less`, or reversed.
+template <class Less>
+std::vector<std::uint32_t> sorted_rows(std::size_t count, Qt::SortOrder order, Less less) {
+  std::vector<std::uint32_t> rows(count);
+  std::iota(rows.begin(), rows.end(), 0u);
+  if (order == Qt::AscendingOrder)
+    std::stable_sort(rows.begin(), rows.end(), less);
+  else
+    std::stable_sort(rows.begin(), rows.end(), [&](auto a, auto b) { return less(b, a); });
+  return rows;
+}
+
+std::vector<std::uint32_t> by_name(const std::vector<std::u16string>& names, Qt::SortOrder order) {
+  return sorted_rows(names.size(), order, [&](std::uint32_t a, std::uint32_t b) {
+    return compare_natural(names[a], names[b]) < 0;
+  });
+}
+
+}  // namespace
+
 void HitGridModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= ColumnCount) return;
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const QModelIndexList before = persistentIndexList();
-  std::vector<std::size_t> held;  // the search index of each persistent index's row
-  for (const QModelIndex& index : before) held.push_back(documentIndex(index.row()));
-
-  std::vector<std::uint32_t> rows(documents_.size());
-  std::iota(rows.begin(), rows.end(), 0u);
-  auto less = [&](std::uint32_t a, std::uint32_t b) {
+  if (column == DocumentColumn && (documents_.size() > kForegroundSortRows || sort_.running())) {
+    // Comparing a hundred thousand names takes a noticeable moment: on a worker, with copies.
+    std::vector<std::u16string> names;
+    names.reserve(documents_.size());
+    for (const Document& document : documents_) names.push_back(document.display_name);
+    sort_.start([names = std::move(names),
+                 order](const std::atomic<bool>&) { return by_name(names, order); },
+                [this, generation = generation_](std::vector<std::uint32_t> rows, bool stopped) {
+                  if (!stopped && generation == generation_) showOrder(std::move(rows));
+                  emit sortingChanged(false);
+                });
+    emit sortingChanged(true);
+    return;
+  }
+  ++generation_;  // a sort by name still running is older than this one
+  showOrder(sorted_rows(documents_.size(), order, [&](std::uint32_t a, std::uint32_t b) {
     switch (column) {
       case DocumentColumn:
         return compare_natural(documents_[a].display_name, documents_[b].display_name) < 0;
       case HitsColumn: return hit_counts_[a] < hit_counts_[b];
       default: return a < b;
     }
-  };
-  if (order == Qt::AscendingOrder)
-    std::stable_sort(rows.begin(), rows.end(), less);
-  else
-    std::stable_sort(rows.begin(), rows.end(), [&](auto a, auto b) { return less(b, a); });
+  }));
+}
+
+void HitGridModel::showOrder(std::vector<std::uint32_t> rows) {
+  if (rows.size() != documents_.size()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::size_t> held;  // the search index of each persistent index's row
+  for (const QModelIndex& index : before) held.push_back(documentIndex(index.row()));
+
   const bool identity = std::is_sorted(rows.begin(), rows.end());
   order_ = identity ? std::vector<std::uint32_t>{} : std::move(rows);
 

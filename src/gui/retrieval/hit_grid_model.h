@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 
 #include "engine/corpus/document.h"
+#include "gui/ui/background_job.h"
 
 namespace lantaro {
 
@@ -39,10 +40,19 @@ class HitGridModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // 序号 ascending is the search's order; 文献 sorts in a reader's order, 命中次数 by count. Ties
-  // keep the search's order. New rows arrive in the search's order.
+  // keep the search's order. New rows arrive in the search's order. Sorting more than
+  // kForegroundSortRows rows by name runs on a worker (the rows keep their order until then); a
+  // sort asked for meanwhile replaces it.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  bool sorting() const { return sort_.running(); }
+
+  static constexpr std::size_t kForegroundSortRows = 20000;
+
+ signals:
+  void sortingChanged(bool sorting);
 
  private:
+  void showOrder(std::vector<std::uint32_t> rows);
   void showRows(const std::vector<Document>& documents, const std::vector<std::size_t>& hit_counts);
   // The search's index of the document shown in `row`.
   std::size_t documentIndex(int row) const;
@@ -52,6 +62,9 @@ class HitGridModel : public QAbstractTableModel {
   std::span<const Document> documents_;  // the rows shown: a search's, or the model's own
   std::span<const std::size_t> hit_counts_;
   std::vector<std::uint32_t> order_;  // row -> search index; empty: the search's order
+  // Changes with the rows and with each sort: a sort on a worker that ends after either is dropped.
+  unsigned generation_ = 0;
+  ui::ReplacingJob<std::vector<std::uint32_t>> sort_{this};
 };
 
 }  // namespace lantaro

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include "engine/common/text.h"
 #include "gui/corpus/corpus_controller.h"
@@ -52,6 +53,41 @@ const QColor kPanelHitBackground(0xFF, 0xFF, 0x00);
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
+void append(QString& text, std::u16string_view part) {
+  text.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
+}
+
+// The items of `rows`, one per line, as shown or as a table of their parts; empty when `stop` was
+// set meanwhile.
+QString items_text(const ResultList& list, const std::vector<ui::RowRange>& rows, bool as_table,
+                   const std::atomic<bool>* stop) {
+  QString text;
+  std::size_t done = 0;
+  bool stopped = false;
+  const bool hit = list.kind == ResultKind::Search;
+  ui::for_each_row(rows, [&](std::size_t row) {
+    if (stop && ++done % 4096 == 0 && stop->load()) {
+      stopped = true;
+      return false;
+    }
+    if (row >= list.size()) return false;  // the rows are sorted: none further is either
+    if (!as_table) {
+      append(text, list.item_text(row));
+    } else {
+      if (hit) append(text, list.left_context(row));
+      text += u'\t';
+      append(text, hit ? list.hit_text(row) : list.span_text(row));
+      text += u'\t';
+      if (hit) append(text, list.right_context(row));
+      text += u'\t';
+      append(text, list.documents.at(list.items[row].document).display_name);
+    }
+    text += u'\n';
+    return true;
+  });
+  return stopped ? QString() : text;
+}
+
 // The result list's context menu, in the order of ResultOrder.
 std::array<QAction*, 3> order_actions(const ui::MainWindowControls& ui) {
   return {ui.byDocumentOrder, ui.byLeftContext, ui.byRightContext};
@@ -76,6 +112,8 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
       grid_model_(new HitGridModel(this)),
       view_(new DocumentView(ui_.fullText, this)) {
   ui_.resultList->setUniformItemSizes(true);
+  ui_.resultList->setLayoutMode(QListView::Batched);
+  ui_.resultList->setBatchSize(kListLayoutBatch);
   ui_.resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ui_.resultList->setModel(list_model_);
 
@@ -83,6 +121,7 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   ui_.hitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_.hitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   set_up_hit_grid(ui_.hitGrid, grid_model_);
+  connect(grid_model_, &HitGridModel::sortingChanged, this, &RetrievalController::updateBusyBar);
 
   search_caption_ = ui_.searchButton->text();
   // The one button either starts a search or stops the work running.
@@ -140,31 +179,54 @@ void RetrievalController::addCopyCommands() {
 }
 
 QString RetrievalController::selectedText(bool as_table) const {
-  const ResultList& list = session_.shown();
-  std::vector<std::size_t> rows;
-  for (const QModelIndex& index : ui_.resultList->selectionModel()->selectedRows())
-    rows.push_back(static_cast<std::size_t>(index.row()));
-  std::sort(rows.begin(), rows.end());
-  QString text;
-  for (std::size_t row : rows) {
-    if (row >= list.size()) continue;
-    if (!as_table) {
-      text += to_qstring(list.item_text(row));
-    } else {
-      const bool hit = list.kind == ResultKind::Search;
-      text += (hit ? to_qstring(list.left_context(row)) : QString()) + u'\t' +
-              (hit ? to_qstring(list.hit_text(row)) : to_qstring(list.span_text(row))) + u'\t' +
-              (hit ? to_qstring(list.right_context(row)) : QString()) + u'\t' +
-              to_qstring(list.documents.at(list.items[row].document).display_name);
-    }
-    text += u'\n';
-  }
-  return text;
+  return items_text(session_.shown(), ui::row_ranges(ui_.resultList->selectionModel()->selection()),
+                    as_table, nullptr);
 }
 
 void RetrievalController::copySelection(bool as_table) {
-  const QString text = selectedText(as_table);
-  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+  // Shared: the list shown may be replaced or sorted while a long copy runs.
+  std::shared_ptr<const ResultList> list = session_.shown_shared();
+  std::vector<ui::RowRange> rows = ui::row_ranges(ui_.resultList->selectionModel()->selection());
+  const std::size_t count = ui::row_count(rows);
+  if (count == 0) return;
+  if (count <= kForegroundCopyLimit && !copy_.running()) {
+    const QString text = items_text(*list, rows, as_table, nullptr);
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    emit copyFinished();
+    return;
+  }
+  copy_.start(
+      [list = std::move(list), rows = std::move(rows), as_table](const std::atomic<bool>& stop) {
+        return items_text(*list, rows, as_table, &stop);
+      },
+      [this](QString text, bool stopped) {
+        updateBusyBar();
+        if (!stopped && !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+        emit copyFinished();
+      });
+  updateBusyBar();
+}
+
+void RetrievalController::beginBusy() {
+  ++busy_;
+  updateBusyBar();
+}
+
+void RetrievalController::endBusy() {
+  if (busy_ > 0) --busy_;
+  updateBusyBar();
+}
+
+void RetrievalController::updateBusyBar() {
+  if (search_.running()) return;  // it shows its percentage
+  if (sort_.running() || copy_.running() || grid_model_->sorting() || busy_ > 0) {
+    ui_.progressBar->setRange(0, 0);
+    ui_.progressBar->show();
+  } else {
+    ui_.progressBar->hide();
+    ui_.progressBar->setRange(0, 100);
+    ui_.progressBar->setValue(0);
+  }
 }
 
 void RetrievalController::beginStoppable(std::function<void()> stop) {
@@ -205,6 +267,15 @@ const ResultList& RetrievalController::shownResults() const { return session_.sh
 
 void RetrievalController::showResults(ResultList list, const QString& status_text) {
   session_.show_sentences(std::move(list));
+  showReplacedList(status_text);
+}
+
+void RetrievalController::showLastSearch(const QString& status_text) {
+  session_.show_last_search();
+  showReplacedList(status_text);
+}
+
+void RetrievalController::showReplacedList(const QString& status_text) {
   list_model_->refresh();
   // The panel showed the line of an item of the list just replaced.
   clearBottomPanel();
@@ -248,7 +319,9 @@ void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   if (!job || job->search->list.size() <= kForegroundSortLimit) {
     const ResultOrder before = session_.shown_order();
     const Collation collated = session_.shown_collation();
+    std::shared_ptr<const ResultList> replaced = session_.shown_shared();
     if (!session_.sort_shown(order, collation)) order = before;
+    ui::release_in_background(std::move(replaced));
     if (session_.shown_order() != before ||
         (order != ResultOrder::Document && session_.shown_collation() != collated))
       list_model_->refresh();
@@ -256,16 +329,16 @@ void RetrievalController::sortResults(ResultOrder order, Collation collation) {
     return;
   }
   // A long list: sorted on a worker, the window usable and the progress bar moving meanwhile.
-  ui_.progressBar->setRange(0, 0);
-  ui_.progressBar->show();
   sort_.start([job = *job](const std::atomic<bool>&) { return sorted_items(job); },
               [this, job = *job, reading](ResultList sorted, bool) {
-                ui_.progressBar->hide();
-                ui_.progressBar->setRange(0, 100);
+                updateBusyBar();
+                std::shared_ptr<const ResultList> replaced = session_.shown_shared();
                 if (!session_.accept_sort(job, std::move(sorted))) return;  // a new list meanwhile
+                ui::release_in_background(std::move(replaced));
                 list_model_->refresh();
                 showSorted(job.order, reading);
               });
+  updateBusyBar();
 }
 
 void RetrievalController::showSorted(ResultOrder order, std::optional<ResultItem> reading) {
@@ -277,7 +350,26 @@ void RetrievalController::showSorted(ResultOrder order, std::optional<ResultItem
   if (found == items.end()) return;
   const QModelIndex row = list_model_->index(static_cast<int>(found - items.begin()));
   ui_.resultList->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-  ui_.resultList->scrollTo(row, QAbstractItemView::PositionAtCenter);
+  scrollWhenLaidOut(row);
+}
+
+void RetrievalController::scrollWhenLaidOut(const QModelIndex& row) {
+  scroll_target_ = row;
+  followScrollTarget(0);
+}
+
+void RetrievalController::followScrollTarget(int tries) {
+  // A new list (a model reset) invalidates the target.
+  if (!scroll_target_.isValid()) return;
+  QListView* list = ui_.resultList;
+  const QRect rect = list->visualRect(scroll_target_);
+  // Until the layout reaches the row, its place is not yet where the row is.
+  if ((rect.isValid() && list->indexAt(rect.center()) == scroll_target_) || tries > 1000) {
+    list->scrollTo(scroll_target_, QAbstractItemView::PositionAtCenter);
+    scroll_target_ = QPersistentModelIndex();
+    return;
+  }
+  QTimer::singleShot(10, this, [this, tries] { followScrollTarget(tries + 1); });
 }
 
 void RetrievalController::clearResults(bool aside) {
@@ -320,6 +412,7 @@ void RetrievalController::search() {
   clearBottomPanel();
   ui_.threadInfoBox->clear();
   showListFromTop();
+  ui_.progressBar->setRange(0, 100);
   ui_.progressBar->setValue(0);
   ui_.progressBar->show();
   beginStoppable([this] { search_.stop(); });
@@ -348,8 +441,7 @@ void RetrievalController::search() {
 
 void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   endStoppable();
-  ui_.progressBar->hide();
-  ui_.progressBar->setValue(0);
+  updateBusyBar();
   // A pattern that reached its limit stopped the search too: partial results would pass for all
   // there are.
   if (stopped || results.stopped) {

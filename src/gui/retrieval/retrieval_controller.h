@@ -4,9 +4,12 @@
 // itself runs on worker threads; this side only hands the request over and shows what comes back.
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 
@@ -17,6 +20,7 @@
 #include "engine/retrieval/searcher.h"
 #include "engine/session/session.h"
 #include "gui/ui/background_job.h"
+#include "gui/ui/row_ranges.h"
 #include "gui/ui/window_controls.h"
 
 class QLabel;
@@ -59,6 +63,8 @@ class RetrievalController : public QObject {
   // What the result list shows now: the last search's items or, e.g., extracted sentences.
   const ResultList& shownResults() const;
   void showResults(ResultList list, const QString& status_text);
+  // The last search's items again, in the order found (no copy of them is made).
+  void showLastSearch(const QString& status_text);
 
   // What the buttons and list events do; public so that other features and tests can drive them.
   void search();
@@ -71,9 +77,16 @@ class RetrievalController : public QObject {
   bool stopRunningWork();
   bool sortRunning() const { return sort_.running(); }
   // The selected items, one per line as the list shows them, or as a table: left context, hit,
-  // right context and document, tab-separated. Also put on the clipboard by copySelection.
+  // right context and document, tab-separated.
   QString selectedText(bool as_table) const;
+  // Puts that text on the clipboard. A long selection is joined on a worker, the progress bar
+  // moving meanwhile; a copy asked for while one runs replaces it, so the clipboard ends up
+  // holding what was asked for last.
   void copySelection(bool as_table);
+  bool copyRunning() const { return copy_.running(); }
+  // Other features' long work on the list (an export being prepared) shows on the same bar.
+  void beginBusy();
+  void endBusy();
   void showDocument(const Document& document);
   // The document on the full-text page with the last search's hit that starts at `hit_start`
   // (or the next one) selected.
@@ -93,6 +106,8 @@ class RetrievalController : public QObject {
  signals:
   // A search has ended and its results are on screen.
   void searchFinished();
+  // A copy has ended: its text is on the clipboard, or it was replaced by a later one.
+  void copyFinished();
   // From worker threads: the share of documents searched, in percent.
   void searchProgress(int percent);
 
@@ -103,9 +118,16 @@ class RetrievalController : public QObject {
   // Empties the list, grid and summary lines; `aside`: the session keeps the last search aside.
   void clearResults(bool aside = false);
   void clearBottomPanel();
+  // After the session's list shown was replaced: the list from its top, with `status_text`.
+  void showReplacedList(const QString& status_text);
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
+  // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.
+  void scrollWhenLaidOut(const QModelIndex& row);
+  void followScrollTarget(int tries);
   void addCopyCommands();
+  // The progress bar shows a search's percentage, or that a sort, a copy or other work runs.
+  void updateBusyBar();
   // New results are read from their first item on the first page.
   void showListFromTop();
   void showOrderChoice(ResultOrder order);
@@ -121,11 +143,19 @@ class RetrievalController : public QObject {
 
   ui::BackgroundJob<SearchResults> search_{this};
   ui::BackgroundJob<ResultList> sort_{this};
+  ui::ReplacingJob<QString> copy_{this};
+  int busy_ = 0;  // other features' work under way
+  QPersistentModelIndex scroll_target_;
   std::function<void()> stop_;  // set while stoppable work runs
   QString search_caption_;      // the search button's designed caption
 };
 
 // Lists longer than this are sorted off the UI thread, with the progress bar.
 inline constexpr std::size_t kForegroundSortLimit = 100000;
+// The result list lays out this many rows between events: one pass over millions of rows would
+// hold up the window.
+inline constexpr int kListLayoutBatch = 100000;
+// Selections of more rows than this are copied off the UI thread.
+inline constexpr std::size_t kForegroundCopyLimit = 20000;
 
 }  // namespace lantaro

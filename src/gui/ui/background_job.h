@@ -82,4 +82,46 @@ class BackgroundJob {
   std::shared_ptr<std::atomic<bool>> stop_;
 };
 
+// A job for work that only the latest request matters for (a copy, a sort): work asked for while
+// some runs replaces it. The running work is stopped and its result dropped; the newest request
+// starts once it has ended, and only its result is reported.
+template <class Result>
+class ReplacingJob {
+ public:
+  explicit ReplacingJob(QObject* owner) : job_(owner) {}
+
+  // Whether work runs or waits to.
+  bool running() const { return job_.running(); }
+
+  template <class Work>
+  void start(Work work, std::function<void(Result, bool)> done) {
+    next_ = [this, work = std::move(work), done = std::move(done)] { launch(work, done); };
+    if (job_.running()) {
+      job_.stop();
+      return;
+    }
+    std::exchange(next_, nullptr)();
+  }
+
+  void stopAndWait() {
+    next_ = nullptr;
+    job_.stopAndWait();
+  }
+
+ private:
+  template <class Work>
+  void launch(const Work& work, const std::function<void(Result, bool)>& done) {
+    job_.start(work, [this, done](Result result, bool stopped) {
+      if (next_) {
+        std::exchange(next_, nullptr)();
+        return;
+      }
+      done(std::move(result), stopped);
+    });
+  }
+
+  BackgroundJob<Result> job_;
+  std::function<void()> next_;  // the request waiting for the running work to end
+};
+
 }  // namespace lantaro::ui

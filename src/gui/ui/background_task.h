@@ -4,6 +4,7 @@
 // is not built for it. Under ThreadSanitizer that ordering is stated explicitly here, so the
 // checker stays quiet about the hand-over itself and keeps watching everything the work does.
 
+#include <memory>
 #include <utility>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,6 +45,14 @@ auto run_in_background(Work work) {
     detail::handover_acquire();
     return work();
   });
+}
+
+// Lets go of `held` on a worker when this is the last hold on it: freeing a list of millions of
+// items would otherwise hold up the window.
+template <class T>
+void release_in_background(std::shared_ptr<T> held) {
+  if (!held || held.use_count() > 1) return;
+  run_in_background([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace lantaro::ui

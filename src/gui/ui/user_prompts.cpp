@@ -67,7 +67,7 @@ void show_message(QWidget* parent, Message message) { show_message(parent, text_
 
 void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file) {
   QString detail;
-  if (outcome == Message::SaveSucceeded) {
+  if (outcome == Message::SaveSucceeded || outcome == Message::PlotSaved) {
     std::error_code ec;
     const std::filesystem::path where = std::filesystem::absolute(file, ec);
     detail = QString::fromStdString(saved_file_detail(path_to_utf8(ec ? file : where)));
@@ -165,6 +165,16 @@ std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& o
   // Qt asks before replacing unless told not to; the folder must exist for the dialog to accept.
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent) {
+  if (!ask_yes_no(parent, text_of(Message::KeepWorkbookQuestion))) return std::nullopt;
+  FileDialogOptions options;
+  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+  options.defaultSuffix = QStringLiteral("xlsx");
+  const std::optional<QString> file = ask_save_file(parent, options);
+  if (!file) return std::nullopt;
+  return path_from_utf8(file->toStdString());
 }
 
 }  // namespace lantaro::ui

@@ -96,7 +96,7 @@ TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   EXPECT_TRUE(session.export_text()->empty());
   EXPECT_EQ(session.save_text(folder.path() / "out.txt"), Message::NothingToSave);
   ASSERT_TRUE(session.workbook_content());
-  EXPECT_TRUE(session.workbook_content()->list.empty());
+  EXPECT_TRUE(session.workbook_content()->list->empty());
   EXPECT_EQ(session.workbook_content()->grid.size(), 1u);
 
   // A search that hits nothing shows nothing and leaves nothing to extract or export.
@@ -172,7 +172,7 @@ TEST_F(SessionTest, ShownOrderAndWhatFollowsIt) {
   EXPECT_EQ(session.shown_generation(), generation);
   Outcome<WorkbookContent> content = session.workbook_content();
   ASSERT_TRUE(content);
-  EXPECT_EQ(content->list.items, session.shown().items);
+  EXPECT_EQ(content->list->items, session.shown().items);
   ASSERT_EQ(content->grid.size(), 2u);
   EXPECT_EQ(*session.export_text(), result_text(session.shown()));
 

@@ -338,6 +338,37 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), lib.retrieval->selectedText(true));
   }
 
+  // A long selection is copied on a worker: a copy asked for meanwhile replaces it, so only the
+  // last reaches the clipboard, and a search meanwhile leaves what is copied as it was.
+  void aCopyAskedForWhileOneRunsReplacesIt() {
+    Library lib;
+    const auto hits = static_cast<qsizetype>(kForegroundCopyLimit + 1000);
+    std::u16string text;
+    for (qsizetype i = 0; i < hits; ++i) text += u"之乎\r\n";
+    testing::write_bytes(lib.path_of("长/长.txt"), encode_gbk(text));
+    lib.session->rescan_keeping_ticks();
+    lib.corpus->refreshKeepingTicks();
+    lib.tick("长");
+    lib.set_keyword(QStringLiteral("之"));
+    QVERIFY(lib.search_and_wait());
+    lib.control(ui::main_controls::resultList)->selectAll();
+    const QString table = lib.retrieval->selectedText(true);
+    QCOMPARE(table.count(u'\n'), hits);
+    QCOMPARE(table.section(u'\n', 0, 0), QStringLiteral("\t之\t乎\t长"));
+
+    QGuiApplication::clipboard()->clear();
+    QSignalSpy finished(lib.retrieval, &RetrievalController::copyFinished);
+    lib.retrieval->copySelection(false);
+    QVERIFY(lib.retrieval->copyRunning());
+    lib.retrieval->copySelection(true);
+    lib.retrieval->copySelection(true);
+    lib.set_keyword(QStringLiteral("乎"));
+    QVERIFY(lib.search_and_wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!lib.retrieval->copyRunning(), 20000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), table);
+  }
+
   // Closing the program while a search runs stops the workers before the controller goes away.
   void destroyedWhileSearching() {
     Library lib;
