@@ -27,9 +27,9 @@ void CollocateCounter::add(std::span<const ResultItem> items,
   // Positions in order, each once. Items in order gather theirs in order but where windows
   // overlap, a few places back: those are merged or put in place; only items far out of order
   // leave the positions to be sorted and merged at the end.
-  // Kept by each thread from one document to the next, with room for every unit of the spans.
-  thread_local std::vector<WindowPosition> positions;
-  positions.clear();
+  // Room for every unit of the spans at once: a large document with thousands of hits would
+  // otherwise move its positions again and again as they grow.
+  std::vector<WindowPosition> positions;
   std::size_t units = 0;
   for (const std::u16string_view span : spans) units += span.size();
   positions.reserve(units);
@@ -88,8 +88,6 @@ void CollocateCounter::add(std::span<const ResultItem> items,
       count.right += (p.sides >> 1) & 1;
     }
   });
-  // Room grown by a very large document is given back rather than kept.
-  if (positions.capacity() > (std::size_t{1} << 20)) std::vector<WindowPosition>().swap(positions);
 }
 
 void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
