@@ -325,6 +325,8 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
 
   // The first worker's ids become the merged ones; each other worker's ids are mapped onto them.
   Worker& merged = workers[0];
+  // The first worker may have read nothing (another took every document).
+  if (request.length == 1 && merged.code_ids.empty()) merged.code_ids.assign(kHanLimit, 0);
   for (unsigned w = 0; w < worker_count; ++w) {
     workers[w].release_counting();
     if (w > 0) {
