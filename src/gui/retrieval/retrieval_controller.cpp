@@ -459,6 +459,8 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
     emit searchFinished();
     return;
   }
+  // The workers' reports may arrive out of order, the last of them below 100.
+  emit searchProgress(100);
   const SearchResults& last = session_.accept_search(std::move(results));
   list_model_->refresh();
   showOrderChoice(ResultOrder::Document);
