@@ -149,12 +149,16 @@ make_search_library() {
   touch "$base/done"
 }
 
-# "WALL_S MAX_RSS_KB" of one run of a command (output discarded).
+# run_once COMMAND...: "WALL_S MAX_RSS_KB" of one run, output discarded. The wall time is taken in nanoseconds
+# because time(1) rounds to hundredths, too coarse for runs of a few hundredths.
 run_once() {
-  local log
+  local log start end
   log=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$log"
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$log" "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  printf '%s %s\n' "$(awk -v ns=$((end - start)) 'BEGIN {printf "%.3f", ns / 1e9}')" \
+    "$(tail -n 1 "$log")"
   rm -f "$log"
 }
 
@@ -226,6 +230,12 @@ bench_search_library() {
       run_once "$cli" --root "$base/run" search --json "${args[@]}" >>"$tmp/json$r"
       run_once rg -c -e "${patterns[$r]}" "$base/utf8" >>"$tmp/rg$r"
       run_once rg -E gbk -c -e "${patterns[$r]}" "$base/run/corpus" >>"$tmp/gbk$r"
+      # The most frequent character also against ripgrep writing every match, as lantaro-cli
+      # writes every hit: rg -c writes a count a file.
+      if [[ ${labels[$r]} == 之 ]]; then
+        run_once rg -o -e 之 "$base/utf8" >>"$tmp/rg_o"
+        run_once rg --json -e 之 "$base/utf8" >>"$tmp/rg_json"
+      fi
     done
   done
   echo "== search: $size_mb MB GBK in $documents documents (UTF-8 copy $utf8_mb MB), $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs alternating runs =="
@@ -246,6 +256,16 @@ bench_search_library() {
         "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')" "$(awk -v k="$theirs_kb" 'BEGIN {print k / 1024}')"
     done
   done
+  local zhi
+  for r in "${!labels[@]}"; do [[ ${labels[$r]} == 之 ]] && zhi=$r; done
+  local ours_text ours_json rg_o rg_json
+  ours_text=$(cut -d' ' -f1 "$tmp/cli$zhi" | median)
+  ours_json=$(cut -d' ' -f1 "$tmp/json$zhi" | median)
+  rg_o=$(cut -d' ' -f1 "$tmp/rg_o" | median)
+  rg_json=$(cut -d' ' -f1 "$tmp/rg_json" | median)
+  printf '之 writing every hit: lantaro-cli %s s, rg -o %s s (%s); --json: lantaro-cli %s s, rg --json %s s (%s)\n' \
+    "$ours_text" "$rg_o" "$(awk -v a="$ours_text" -v b="$rg_o" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
+    "$ours_json" "$rg_json" "$(awk -v a="$ours_json" -v b="$rg_json" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')"
   rm -rf "$tmp"
   # What a search costs beyond its results: the same run for a keyword found nowhere.
   local none_kb

@@ -31,21 +31,25 @@ const std::vector<CommandEntry>& commands() {
       {"mkdir", lantaro::run_mkdir_command, "mkdir NAME [--in DIR]"},
       {"search", lantaro::run_search_command,
        "search --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] "
-       "[--sort document|left|right [--collate codepoint|pinyin|strokes]] [--json] [PATH...]"},
+       "[--fold 繁简|异体] [--regex] [--sort document|left|right [--collate "
+       "codepoint|pinyin|strokes]] [--json] [PATH...]"},
       {"extract", lantaro::run_extract_command,
        "extract --mode dialogue|narrative|all [--threads N] [--json] [--keyword TEXT "
-       "[--search-mode TEXT] [--n N] [--left L] [--right R]] [PATH...]"},
+       "[--search-mode TEXT] [--n N] [--left L] [--right R] [--fold 繁简|异体] [--regex]] "
+       "[PATH...]"},
       {"export", lantaro::run_export_command,
        "export --txt FILE | --xlsx FILE [--extract MODE [--threads N]] [--keyword TEXT "
-       "[--mode TEXT] [--n N] [--left L] [--right R]] [--sort document|left|right "
+       "[--mode TEXT] [--n N] [--left L] [--right R] [--fold 繁简|异体] [--regex]] "
+       "[--sort document|left|right "
        "[--collate codepoint|pinyin|strokes]] [PATH...]"},
       {"freq", lantaro::run_freq_command, "freq [--length N] [--min F] [--json] [PATH...]"},
       {"collocates", lantaro::run_collocates_command,
-       "collocates --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] [--length N] "
-       "[--min O] [--sort freq|mi|t|ll|logdice] [--json] [PATH...]"},
+       "collocates --keyword TEXT [--mode TEXT] [--n N] [--left L] [--right R] "
+       "[--fold 繁简|异体] [--regex] [--length N] [--min O] [--sort freq|mi|t|ll|logdice] [--json] "
+       "[PATH...]"},
       {"clusters", lantaro::run_clusters_command,
-       "clusters --keyword TEXT [--mode TEXT] [--n N] --side left|right|hit [--length K] "
-       "[--json] [PATH...]"},
+       "clusters --keyword TEXT [--mode TEXT] [--n N] [--fold 繁简|异体] [--regex] "
+       "--side left|right|hit [--length K] [--json] [PATH...]"},
   };
   return table;
 }

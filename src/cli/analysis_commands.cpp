@@ -107,7 +107,7 @@ CommandLineSyntax analysis_syntax(const SearchOptionParser* search,
   CommandLineSyntax syntax;
   if (search) search->add_to(syntax);
   for (const char* option : options) syntax.options.insert(option);
-  syntax.flags = {"--json"};
+  syntax.flags.insert("--json");  // beside the search's own flags
   return syntax;
 }
 

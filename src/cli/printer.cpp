@@ -1,7 +1,13 @@
 #include "cli/printer.h"
 
+#include <bit>
 #include <charconv>
 #include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LANTARO_PRINTER_SSE2 1
+#endif
 
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
@@ -10,28 +16,59 @@
 namespace lantaro {
 namespace {
 
-// JSON's quoted form of UTF-8 text, written at `out`, which has room for 6 * utf8.size() bytes
-// (without the quotes); returns the end.
-char* write_json_escaped(std::string_view utf8, char* out) {
+bool needs_json_escape(char16_t c) { return c < 0x20 || c == u'"' || c == u'\\'; }
+
+// The escape of one character that JSON does not take as it is.
+void append_json_escape(std::string& out, char c) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && c != '"' && c != '\\') {
-      *out++ = c;
-      continue;
-    }
-    *out++ = '\\';
-    switch (c) {
-      case '"':
-      case '\\': *out++ = c; break;
-      case '\n': *out++ = 'n'; break;
-      case '\r': *out++ = 'r'; break;
-      case '\t': *out++ = 't'; break;
-      default:
-        for (char e : {'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]}) *out++ = e;
+  out += '\\';
+  switch (c) {
+    case '"':
+    case '\\': out += c; break;
+    case '\n': out += 'n'; break;
+    case '\r': out += 'r'; break;
+    case '\t': out += 't'; break;
+    default: {
+      const auto u = static_cast<unsigned char>(c);
+      for (char e : {'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]}) out += e;
     }
   }
-  return out;
+}
+
+// JSON's quoted form of text (without the quotes), the stretches between the rare characters
+// that need escaping appended whole: printing millions of items is mostly this.
+template <class Char, class AppendPlain>
+void append_json_escaped_as(std::string& out, std::basic_string_view<Char> text,
+                            AppendPlain append_plain) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+#ifdef LANTARO_PRINTER_SSE2
+    if constexpr (sizeof(Char) == 2) {
+      // Eight units at a time past the characters that need nothing.
+      const __m128i quote = _mm_set1_epi16('"'), backslash = _mm_set1_epi16('\\');
+      const __m128i control_top = _mm_set1_epi16(0x1F);
+      while (text.size() - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, control_top), _mm_setzero_si128()),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask) {
+          i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+          break;
+        }
+        i += 8;
+      }
+      if (i >= text.size()) break;
+    }
+#endif
+    if (!needs_json_escape(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[i]))))
+      continue;
+    append_plain(out, text.substr(from, i - from));
+    append_json_escape(out, static_cast<char>(text[i]));
+    from = i + 1;
+  }
+  append_plain(out, text.substr(from));
 }
 
 // The text in `out` grows by `bound` bytes for `write` to fill from its start; `write` returns the
@@ -44,7 +81,7 @@ void append_written(std::string& out, std::size_t bound, Write write) {
 }
 
 void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
-  append_written(out, 6 * utf8.size(), [&](char* at) { return write_json_escaped(utf8, at); });
+  append_json_escaped_as(out, utf8, [](std::string& to, std::string_view plain) { to += plain; });
 }
 
 void append_double(std::string& out, double n) {
@@ -153,12 +190,9 @@ void append_cell(std::string& out, const TableCell& cell, bool json) {
 }  // namespace
 
 std::string json_string(std::u16string_view text) {
-  // utf16_to_utf8 turns lone surrogates into U+FFFD, so the result is always valid UTF-8.
-  const std::string utf8 = utf16_to_utf8(text);
-  std::string s(6 * utf8.size() + 2, '"');
-  char* end = write_json_escaped(utf8, s.data() + 1);
-  *end++ = '"';
-  s.resize(static_cast<std::size_t>(end - s.data()));
+  std::string s = "\"";
+  append_json_escaped(s, text);
+  s += '"';
   return s;
 }
 
@@ -169,10 +203,10 @@ void append_utf8(std::string& out, std::u16string_view text) {
 }
 
 void append_json_escaped(std::string& out, std::u16string_view text) {
-  thread_local std::string utf8;  // reused for every item; formatting runs on several threads
-  utf8.clear();
-  append_utf8(utf8, text);
-  append_json_escaped_utf8(out, utf8);
+  // Escaped characters are ASCII, never half of a surrogate pair, and write_utf8 turns lone
+  // surrogates into U+FFFD: the result is always valid UTF-8.
+  append_json_escaped_as(
+      out, text, [](std::string& to, std::u16string_view plain) { append_utf8(to, plain); });
 }
 
 void append_number(std::string& out, std::uint64_t n) {

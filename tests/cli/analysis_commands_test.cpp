@@ -62,6 +62,15 @@ TEST_F(AnalysisCommandsTest, CollocatesAndClustersJson) {
             "{\"text\":\"之\",\"freq\":2,\"share\":1}]}\n");
 }
 
+TEST_F(AnalysisCommandsTest, PatternSearchesAsTheSearchCommandTakesThem) {
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "[甲乙]之", "--regex", "--side", "hit"}), 0)
+      << err_.str();
+  EXPECT_EQ(out_.str(), "text\tfreq\tshare\n乙之\t1\t0.5\n甲之\t1\t0.5\n");
+  EXPECT_EQ(run(run_collocates_command, {"--keyword", "之.", "--regex", "--json"}), 0)
+      << err_.str();
+  EXPECT_TRUE(out_.str().starts_with("{\"length\":1,\"hits\":2,")) << out_.str();
+}
+
 TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {
   EXPECT_EQ(run(run_collocates_command, {}), 1);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::EnterKeyword)) + "\n");

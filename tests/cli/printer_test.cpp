@@ -15,6 +15,31 @@ TEST(JsonString, EscapesWhatJsonRequires) {
   EXPECT_EQ(json_string(std::string_view("论语")), "\"论语\"");
 }
 
+TEST(JsonString, EscapesAtEveryPlaceOfLongTexts) {
+  // Long texts are scanned several characters at a time: an escape at any place, before,
+  // inside or after a full step, and characters just past the escaped range.
+  for (std::size_t length = 1; length <= 40; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (char16_t special : {u'"', u'\\', u'\x1f', u'\n'}) {
+        std::u16string text(length, u'学');
+        text[(at + 1) % length] = u' ';  // 0x20: needs nothing
+        text[at] = special;
+        std::string expected = "\"";
+        for (std::size_t i = 0; i < length; ++i) {
+          if (i != at) {
+            expected += text[i] == u' ' ? " " : "学";
+            continue;
+          }
+          expected += special == u'"'    ? "\\\""
+                      : special == u'\\' ? "\\\\"
+                      : special == u'\n' ? "\\n"
+                                         : "\\u001f";
+        }
+        expected += '"';
+        ASSERT_EQ(json_string(text), expected) << length << " " << at;
+      }
+}
+
 TEST(Table, TextHasAHeaderRowAndJsonNamedFieldsEachWithItsOwnColumns) {
   Table table;
   table.columns = {{"序号", ""}, {"", "document"}, {"文本", "text"}, {"MI", "mi"}};

@@ -51,6 +51,12 @@ compare() {
   (cd "$work/windows/cwd" && "$wine" "$windows_root/lantaro-cli.exe" "$@" > ../out 2> ../err \
      < /dev/null
    echo $? > ../rc)
+  if ((${measures:-0})); then
+    for side in linux windows; do
+      round_measures < "$work/$side/out" > "$work/$side/out.rounded" &&
+        mv "$work/$side/out.rounded" "$work/$side/out"
+    done
+  fi
   local differs=()
   for side in out err rc; do
     cmp -s "$work/linux/$side" "$work/windows/$side" || differs+=("$side")
@@ -81,6 +87,16 @@ compare() {
     fi
   fi
 }
+
+# Association measures go through log and log2, which the two C libraries may round differently
+# in the last bit; compare_measures compares numbers with a fraction to 12 significant digits.
+round_measures() {
+  python3 -c '
+import re, sys
+number = re.compile(r"-?[0-9]+\.[0-9]+(?:e[-+]?[0-9]+)?")
+sys.stdout.write(number.sub(lambda m: "%.12g" % float(m.group()), sys.stdin.read()))'
+}
+compare_measures() { measures=1 compare "$@"; }
 
 # same_file NAME RELATIVE_PATH [xlsx]: a file both sides wrote (relative to cwd/ or the root).
 same_file() {
@@ -123,6 +139,23 @@ compare "search, no hit" search --keyword 齉齉齉
 compare "search, empty keyword" search --keyword ""
 compare "search, bad count" search --keyword "子 曰" --n abc
 compare "search, missing document" search --keyword 子 没有这个/文献
+compare "search folded 繁简" search --keyword 学而时习之 --fold 繁简
+compare "search folded 异体 --json" search --keyword "群 山" --fold 异体 --mode "$within" --n 20 --json
+compare "search pattern" search --keyword "明月.{0,3}光" --regex
+compare "search pattern, folded --json" search --keyword "^子曰.{0,2}[学學]" --regex --fold 繁简 --json
+compare "search pattern, bad" search --keyword "明月(" --regex
+compare "search pattern, empty match" search --keyword "明?" --regex
+compare "search, three keywords" search --keyword "白日 依 山"
+compare "search, bad display count" search --keyword 明月 --left abc
+compare "search sorted by pinyin" search --keyword 之 --sort left --collate pinyin 经部/论语.txt
+compare "search sorted by strokes" search --keyword 之 --sort right --collate strokes 经部/论语.txt
+compare "freq" freq --length 2 --min 50
+compare "freq --json" freq --length 1 --json 蒙学
+compare_measures "collocates" collocates --keyword 君子 --min 3 --sort mi
+compare_measures "collocates --json" collocates --keyword 明月 --fold 繁简 --length 2 --json
+compare "clusters" clusters --keyword 之 --side right --length 2
+compare "clusters of the hits --json" clusters --keyword "[春秋]風" --regex --side hit --json
+compare "freq, bad length" freq --length 9
 for mode in narrative dialogue all; do
   for threads in 1 2; do
     compare "extract $mode, $threads thread(s)" extract --mode "$mode" --threads "$threads" \

@@ -115,12 +115,19 @@ void append_code(std::string& out, char32_t c) {
 
 namespace {
 
-// Decodes into `out`, which has room for one code unit per byte (never more are needed: every
-// sequence of k bytes gives at most k units). Returns the length of the text written. Without
-// Write nothing is written and only the length is computed, by the very same steps, so it can
-// never disagree with a decoding.
+// Where a decoding stands: the next byte, at a character's start, and the code units so far.
+struct GbkCursor {
+  std::size_t at = 0;
+  std::size_t units = 0;
+};
+
+// Decodes whole characters from cursor.at into `out`, which has room for one code unit per byte
+// (never more are needed: every sequence of k bytes gives at most k units), until cursor.at
+// reaches `limit` (it may step past it, never into a character). Without Write nothing is written
+// and only the length is computed, by the very same steps, so it can never disagree with a
+// decoding.
 template <bool Write = true>
-std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
+void decode_steps(std::string_view bytes, char16_t* out, GbkCursor& cursor, std::size_t limit) {
   const PairTable& tables = pair_table();
   struct Writer {
     char16_t* base;
@@ -129,11 +136,11 @@ std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
       if constexpr (Write) base[at] = c;
       ++at;
     }
-  } dst{out};
+  } dst{out, cursor.units};
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
+  std::size_t i = cursor.at;
+  while (i < limit) {
     unsigned char b = s[i];
     if (b < 0x80) {
 #ifdef LANTARO_DECODE_SSE2
@@ -218,8 +225,75 @@ std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
     dst.put(kReplacement);
     ++i;
   }
-  return dst.at;
+  cursor = {i, dst.at};
 }
+
+// Decodes all of `bytes` into `out` (room for one unit per byte); returns the length written.
+template <bool Write = true>
+std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
+  GbkCursor cursor;
+  decode_steps<Write>(bytes, out, cursor, bytes.size());
+  return cursor.units;
+}
+
+#ifdef LANTARO_DECODE_SSE2
+// Without a popcnt instruction in the baseline, std::popcount is a library call; this is not.
+std::uint64_t count_bits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (x * 0x0101010101010101u) >> 56;
+}
+
+// Counts the code units of the 64 bytes at `s`, entered at a character's start, without looking
+// a pair up; returns the bytes counted (63 or 64), or 0 where a character needs the table.
+//
+// Bytes 0x81..0xFE may start a pair; any other byte ends a character, as a character of its own
+// or as a pair's second byte. So every run of lead-range bytes starts at a character's start and
+// is read as pairs from its first byte: a run of odd length pairs its last byte with the byte
+// after it. Units = bytes - pairs = bytes - (run bytes + odd runs) / 2, as long as each odd run is
+// followed by a byte that can end a pair (0x40..0x7E or 0x80 here; anything else may open a
+// four-byte code or leave the lead alone) and no pair starts with 0xFE (six of its pairs lie
+// outside the basic plane: two units).
+std::size_t count_block(const unsigned char* s, std::size_t& units) {
+  std::uint64_t lead = 0, second = 0, fe = 0;
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+    // As signed bytes: b > 0x80 is (b ^ 0x80) > 0; 0x40 <= b <= 0x7F is b > 0x3F.
+    const __m128i high = _mm_andnot_si128(
+        _mm_cmpeq_epi8(v, all), _mm_cmpgt_epi8(_mm_xor_si128(v, sign), _mm_setzero_si128()));
+    const __m128i ends = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                                       _mm_cmpgt_epi8(v, _mm_set1_epi8(0x3F))),
+                                      _mm_cmpeq_epi8(v, sign));
+    const int shift = 16 * k;
+    lead |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(high))} << shift;
+    second |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(ends))} << shift;
+    fe |= std::uint64_t{static_cast<std::uint16_t>(
+              _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFE)))))}
+          << shift;
+  }
+  std::size_t taken = 64;
+  // A last run of odd length waits for the byte after the block.
+  if (const int last = std::countl_one(lead); last & 1) {
+    lead &= ~(std::uint64_t{1} << 63);
+    taken = 63;
+  }
+  constexpr std::uint64_t kEven = 0x5555555555555555u, kOdd = ~kEven;
+  const std::uint64_t starts = lead & ~(lead << 1);
+  // Adding a run's first bit clears the run and sets the bit after it.
+  const std::uint64_t from_even = lead + (starts & kEven);
+  const std::uint64_t from_odd = lead + (starts & kOdd);
+  const std::uint64_t odd_runs = lead & from_even;  // the bytes of runs that start at odd bits
+  const std::uint64_t firsts = (odd_runs & kOdd) | (lead & ~odd_runs & kEven);
+  if (firsts & fe) return 0;
+  const std::uint64_t after_odd = (from_even & ~lead & kOdd) | (from_odd & ~lead & kEven);
+  if (after_odd & ~second) return 0;
+  units += taken - static_cast<std::size_t>(count_bits(lead) + count_bits(after_odd)) / 2;
+  return taken;
+}
+#endif
 
 }  // namespace
 
@@ -242,7 +316,21 @@ std::u16string decode_gbk(std::string_view bytes) {
 }
 
 std::size_t gbk_decoded_length(std::string_view bytes) {
-  return decode_gbk_into<false>(bytes, nullptr);
+  GbkCursor cursor;
+#ifdef LANTARO_DECODE_SSE2
+  // Offsets of hits need the length of everything before them: most of a document. Chinese text
+  // goes 64 bytes at a time; a block that needs the table goes character by character.
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  while (bytes.size() - cursor.at >= 64) {
+    if (const std::size_t taken = count_block(s + cursor.at, cursor.units)) {
+      cursor.at += taken;
+      continue;
+    }
+    decode_steps<false>(bytes, nullptr, cursor, cursor.at + 64);
+  }
+#endif
+  decode_steps<false>(bytes, nullptr, cursor, bytes.size());
+  return cursor.units;
 }
 
 void decode_gbk_into(std::string_view bytes, std::u16string& out) {

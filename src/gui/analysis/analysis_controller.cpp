@@ -368,18 +368,41 @@ void AnalysisController::exportWorkbook() {
   const AnalysisTableModel* m = model(tool);
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
-  auto write = [factory = factory_, name = to_u16(utf8(kToolNames[tool_index(tool)])),
-                rows = m->sharedRows(), order = m->order()](const std::atomic<bool>&) {
+  const std::u16string sheet = to_u16(utf8(kToolNames[tool_index(tool)]));
+  auto write = [factory = factory_, sheet, rows = m->sharedRows(),
+                order = m->order()](const std::atomic<bool>&) {
     std::unique_ptr<Spreadsheet> spreadsheet =
         factory ? factory() : std::make_unique<XlsxSpreadsheet>(desktop_spreadsheet_options());
-    return write_rows_workbook(*spreadsheet, name, *rows, order) ? Message::SaveSucceeded
-                                                                 : Message::SpreadsheetAppFailed;
+    return write_rows_workbook(*spreadsheet, sheet, *rows, order) ? Message::SaveSucceeded
+                                                                  : Message::SpreadsheetAppFailed;
   };
-  const auto told = [this](Message written) {
-    if (written != Message::SaveSucceeded)
-      ui::show_message(window_ ? static_cast<QWidget*>(window_) : main_, written);
+  const bool foreground = m->rows()->size() <= kForegroundCopyRows;
+  const auto told = [this, sheet, rows = m->sharedRows(), order = m->order(),
+                     foreground](Message written) {
+    if (written == Message::SaveSucceeded) return;
+    QWidget* parent = window_ ? static_cast<QWidget*>(window_) : main_;
+    ui::show_message(parent, written);
+    // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
+    const std::optional<std::filesystem::path> target = ui::ask_keep_workbook(parent);
+    if (!target) return;
+    auto keep = [sheet, rows, order, target = *target](const std::atomic<bool>&) {
+      XlsxSpreadsheet kept(file_spreadsheet_options(target));
+      return write_rows_workbook(kept, sheet, *rows, order) ? Message::SaveSucceeded
+                                                            : Message::SaveFailed;
+    };
+    if (foreground) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const Message saved = keep(std::atomic<bool>{false});
+      QApplication::restoreOverrideCursor();
+      return ui::show_saved(parent, saved, *target);
+    }
+    export_.start(keep, [this, target = *target](Message saved, bool) {
+      updateBusyBar();
+      ui::show_saved(window_ ? static_cast<QWidget*>(window_) : main_, saved, target);
+    });
+    updateBusyBar();
   };
-  if (m->rows()->size() <= kForegroundCopyRows) {
+  if (foreground) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Message written = write(std::atomic<bool>{false});
     QApplication::restoreOverrideCursor();

@@ -193,13 +193,10 @@ void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& re
 }
 
 void ExportController::offerWorkbookFile() {
-  if (!content_ || !ui::ask_yes_no(main_, ui::text_of(Message::KeepWorkbookQuestion))) return;
-  ui::FileDialogOptions options;
-  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
-  options.defaultSuffix = QStringLiteral("xlsx");
-  const std::optional<QString> file = ui::ask_save_file(main_, options);
-  if (!file) return;
-  const std::filesystem::path target = path_from_utf8(file->toStdString());
+  if (!content_) return;
+  const std::optional<std::filesystem::path> kept = ui::ask_keep_workbook(main_);
+  if (!kept) return;
+  const std::filesystem::path target = *kept;
   startSpreadsheetExport(
       [target] {
         return std::unique_ptr<Spreadsheet>(

@@ -167,4 +167,14 @@ std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& o
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent) {
+  if (!ask_yes_no(parent, text_of(Message::KeepWorkbookQuestion))) return std::nullopt;
+  FileDialogOptions options;
+  options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+  options.defaultSuffix = QStringLiteral("xlsx");
+  const std::optional<QString> file = ask_save_file(parent, options);
+  if (!file) return std::nullopt;
+  return path_from_utf8(file->toStdString());
+}
+
 }  // namespace lantaro::ui

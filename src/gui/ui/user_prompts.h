@@ -39,6 +39,11 @@ std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& o
 // The save-file dialog (confirms before replacing; the folder must exist): the path, or nothing.
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options = {});
 
+// After the spreadsheet program could not be started: whether the user wants the workbook kept as
+// a file, and where ("是否将结果另存为Excel文件？", then the save dialog for .xlsx). Nothing when
+// the answer is no or the dialog is cancelled.
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent);
+
 // Qt's own file dialog moves into a folder whose path is typed into its name box but leaves the
 // path there, so that a name typed next is joined to it without a separator ("我的 文档" then
 // "结果" gives "我的 文档结果" beside the folder). With this, a name typed after such a folder

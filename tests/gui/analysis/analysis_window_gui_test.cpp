@@ -15,7 +15,9 @@
 #include <QtTest>
 
 #include "engine/common/codepage.h"
+#include "engine/common/text.h"
 #include "engine/export/spreadsheet.h"
+#include "engine/export/xlsx_spreadsheet.h"
 #include "gui/analysis/analysis_controller.h"
 #include "gui/analysis/analysis_table_model.h"
 #include "gui/corpus/corpus_controller.h"
@@ -132,6 +134,7 @@ class AnalysisWindowTest : public QObject {
     prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
     f.analysis->exportText();
     QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::SaveSucceeded)});
+    QVERIFY(prompts.details.last().endsWith(QStringLiteral("freq.txt")));
     const std::u16string text = decode_gbk(testing::read_bytes(target));
     QVERIFY(
         text.starts_with(u"字词\t频次\t每百万频次\t文献数\tDP\r\n乙\t3\t333333.3333333333\t2\t"));
@@ -146,6 +149,29 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(std::get<std::u16string>(written[0][4]), std::u16string(u"DP"));
     QCOMPARE(std::get<std::u16string>(written[1][0]), std::u16string(u"乙"));
     QCOMPARE(std::get<double>(written[1][1]), 3.0);
+  }
+
+  void aWorkbookNoProgramOpensCanBeKeptAsAFile() {
+    Fixture f;
+    QVERIFY(f.count(AnalysisTool::Frequency));
+    f.analysis->setSpreadsheetFactory([] {
+      XlsxSpreadsheetOptions options;
+      options.has_handler = [] { return false; };
+      return std::make_unique<XlsxSpreadsheet>(options);
+    });
+    ui::PromptCapture prompts;
+    f.analysis->exportWorkbook();  // "no": nothing more is asked
+    QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::SpreadsheetAppFailed)});
+    QCOMPARE(prompts.questions, QStringList{ui::text_of(Message::KeepWorkbookQuestion)});
+    QCOMPARE(prompts.saveDialogs, 0);
+
+    const std::filesystem::path kept = f.library.folder.path() / path_from_utf8("频率 表.xlsx");
+    prompts.answers = {true};
+    prompts.saveFiles = {QString::fromStdString(path_to_utf8(kept))};
+    f.analysis->exportWorkbook();
+    QCOMPARE(prompts.messages.last(), ui::text_of(Message::SaveSucceeded));
+    QVERIFY(prompts.details.last().endsWith(QStringLiteral("频率 表.xlsx")));
+    QVERIFY(std::filesystem::file_size(kept) > 0);
   }
 
   void collocatesNeedASearchAndCopyTheSelectedRows() {

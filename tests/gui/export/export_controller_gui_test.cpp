@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "engine/common/codepage.h"
+#include "engine/common/text.h"
 #include "engine/export/text_export.h"
 #include "engine/export/xlsx_spreadsheet.h"
 #include "gui/corpus/corpus_controller.h"
@@ -277,7 +278,7 @@ class ExportControllerTest : public QObject {
     QVERIFY(lib.window->isEnabled());
 
     // "yes" and a file: the workbook goes there, and the message says where it is.
-    const std::filesystem::path kept = lib.files.path() / "保留.xlsx";
+    const std::filesystem::path kept = lib.files.path() / path_from_utf8("保留.xlsx");
     prompts.answers = {true};
     prompts.saveFiles = {QString::fromStdString(path_to_utf8(kept))};
     lib.click(ui::main_controls::exportExcelButton);
