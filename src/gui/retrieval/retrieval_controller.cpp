@@ -266,12 +266,16 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
 const ResultList& RetrievalController::shownResults() const { return session_.shown(); }
 
 void RetrievalController::showResults(ResultList list, const QString& status_text) {
+  std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_sentences(std::move(list));
+  ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
 
 void RetrievalController::showLastSearch(const QString& status_text) {
+  std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_last_search();
+  ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
 
