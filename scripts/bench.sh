@@ -12,7 +12,7 @@
 #   BENCH_MB    minimum size of the generated library in MB (default 200; extraction section)
 #   BENCH_SIZES sizes in MB of the search section's libraries of copied example documents
 #               (default "200 1000"), each with a UTF-8 copy for ripgrep
-#   BENCH_LARGE 0 leaves out the search section's library of about 2,000 large documents
+#   BENCH_LARGE 0 leaves out the library of about 2,000 large documents (search and analysis)
 #   BENCH_RUNS  alternating runs per program and request in the search section (default 5)
 #   GUI_BUILD_DIR  build folder with the Qt front end for the gui section (default:
 #               <repo>/build-bench-gui, configured and brought up to date here with -j2)
@@ -306,48 +306,60 @@ bench_search() {
 # same libraries as the search section, peak memory)
 # ---------------------------------------------------------------------------------------------
 
-bench_analysis() {
-  ensure_built lantaro-cli
-  command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
+# bench_analysis_library NAME: lantaro-cli freq, collocates and clusters against one ripgrep pass
+# over the UTF-8 copy of the library $data_dir/search-NAME, with peak memory.
+bench_analysis_library() {
+  local base=$data_dir/search-$1
   local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
   local labels=("freq n=1" "freq n=2" "freq n=4" "collocates 之" "clusters 之")
   local cli_args=("freq --length 1" "freq --length 2" "freq --length 4"
     "collocates --keyword 之 --left 5 --right 5" "clusters --keyword 之 --side right --length 2")
   local targets=(6 25 60 8 4)
+  local size_mb documents
+  size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
+  documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
+  find "$base" -type f -name '*.txt' -print0 | xargs -0 cat >/dev/null
+  local load_before tmp run r
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
+  tmp=$(mktemp -d)
+  for ((run = 0; run < runs; run++)); do
+    run_once rg -c -e 明月 "$base/utf8" >>"$tmp/rg"
+    for r in "${!labels[@]}"; do
+      local args
+      read -r -a args <<<"${cli_args[$r]}"
+      run_once "$cli" --root "$base/run" "${args[@]}" >>"$tmp/cli$r"
+    done
+  done
+  local rg_s
+  rg_s=$(cut -d' ' -f1 "$tmp/rg" | median)
+  echo "== analysis: $size_mb MB GBK in $documents documents, $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs runs; one rg -c 明月 pass over the UTF-8 copy: $rg_s s =="
+  printf '%-16s %9s %8s %8s %11s\n' request lantaro_s "÷rg" target lantaro_MiB
+  for r in "${!labels[@]}"; do
+    local ours ours_kb
+    ours=$(cut -d' ' -f1 "$tmp/cli$r" | median)
+    ours_kb=$(cut -d' ' -f2 "$tmp/cli$r" | median)
+    printf '%-16s %9s %8s %8s %11.0f\n' "${labels[$r]}" "$ours" \
+      "$(awk -v a="$ours" -v b="$rg_s" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
+      "<= ${targets[$r]}" "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')"
+  done
+  echo "(lantaro_MiB: peak resident memory of each run)"
+  rm -rf "$tmp"
+  echo
+}
+
+bench_analysis() {
+  ensure_built lantaro-cli
+  command -v rg >/dev/null || { log "bench: ripgrep (rg) is not installed"; return 1; }
   local mb
   for mb in ${BENCH_SIZES:-200 1000}; do
     make_search_library "$mb"
-    local base=$data_dir/search-$mb
-    local size_mb documents
-    size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
-    documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
-    find "$base" -type f -name '*.txt' -print0 | xargs -0 cat >/dev/null
-    local load_before tmp run r
-    load_before=$(cut -d' ' -f1 /proc/loadavg)
-    tmp=$(mktemp -d)
-    for ((run = 0; run < runs; run++)); do
-      run_once rg -c -e 明月 "$base/utf8" >>"$tmp/rg"
-      for r in "${!labels[@]}"; do
-        local args
-        read -r -a args <<<"${cli_args[$r]}"
-        run_once "$cli" --root "$base/run" "${args[@]}" >>"$tmp/cli$r"
-      done
-    done
-    local rg_s
-    rg_s=$(cut -d' ' -f1 "$tmp/rg" | median)
-    echo "== analysis: $size_mb MB GBK in $documents documents, $(nproc) cores, load $load_before -> $(cut -d' ' -f1 /proc/loadavg), median of $runs runs; one rg -c 明月 pass over the UTF-8 copy: $rg_s s =="
-    printf '%-16s %9s %8s %8s %11s\n' request lantaro_s "÷rg" target lantaro_MiB
-    for r in "${!labels[@]}"; do
-      local ours ours_kb
-      ours=$(cut -d' ' -f1 "$tmp/cli$r" | median)
-      ours_kb=$(cut -d' ' -f2 "$tmp/cli$r" | median)
-      printf '%-16s %9s %8s %8s %11.0f\n' "${labels[$r]}" "$ours" \
-        "$(awk -v a="$ours" -v b="$rg_s" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')" \
-        "<= ${targets[$r]}" "$(awk -v k="$ours_kb" 'BEGIN {print k / 1024}')"
-    done
-    rm -rf "$tmp"
-    echo
+    bench_analysis_library "$mb"
   done
+  # The same requests on the library of large documents, where a document's own tables are large.
+  if [[ ${BENCH_LARGE:-1} != 0 ]]; then
+    make_large_library
+    bench_analysis_library large
+  fi
 }
 
 # ---------------------------------------------------------------------------------------------

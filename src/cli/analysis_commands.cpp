@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <variant>
 
 #include "cli/command_line.h"
 #include "cli/printer.h"
@@ -27,45 +30,71 @@ std::optional<long long> number_option(const CommandLine& line, const std::strin
   return value;
 }
 
-// The rows as the printer's table: the JSON names head the text output too, so that scripts read
-// one set of names.
-TableSource table_of(const AnalysisRows& rows) {
-  TableSource table;
-  for (const AnalysisColumn& column : rows.columns())
-    table.columns.push_back({std::string(column.key), std::string(column.key)});
-  table.rows = rows.size();
-  table.row = [&rows](std::size_t row, std::vector<TableCell>& cells) {
-    for (std::size_t c = 0; c < rows.columns().size(); ++c) {
-      const CellValue value = rows.cell(row, c);
-      if (const auto* n = std::get_if<double>(&value))
-        cells.emplace_back(*n);
-      else if (const auto* text = std::get_if<std::u16string>(&value))
-        cells.emplace_back(utf16_to_utf8(*text));
-      else
-        cells.emplace_back(std::string());
-    }
-  };
-  return table;
+// One cell as the printer writes table cells: a number in its shortest form, text as UTF-8 or as
+// a JSON string.
+void append_cell(std::string& out, const CellValue& value, bool json) {
+  if (const auto* n = std::get_if<double>(&value)) {
+    const std::size_t at = out.size();
+    out.resize(at + 32);
+    const char* end = std::to_chars(out.data() + at, out.data() + out.size(), *n).ptr;
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return;
+  }
+  const auto* text = std::get_if<std::u16string>(&value);
+  const std::u16string_view view = text ? std::u16string_view(*text) : std::u16string_view();
+  if (!json) {
+    append_utf8(out, view);
+    return;
+  }
+  out += '"';
+  append_json_escaped(out, view);
+  out += '"';
 }
 
 // The table as the command line asked for it: JSON with the counts `head` (each "name":value)
-// before its "items", or text.
+// before its "items", or text under a header row. The JSON names head the text output too, so
+// that scripts read one set of names. Each row goes straight into the printer's block, with no
+// cells of its own: a frequency list of millions of n-grams spends its time counting, not
+// printing.
 void print_rows(const CommandLine& line, CliContext& context,
                 std::initializer_list<std::string> head, const AnalysisRows& rows) {
   Printer out(context.out);
-  if (line.has_flag("--json")) {
-    out << "{";
+  const bool json = line.has_flag("--json");
+  const std::span<const AnalysisColumn> columns = rows.columns();
+  std::string& block = out.block();
+  if (json) {
+    block += '{';
     bool first = true;
     for (const std::string& field : head) {
-      out << (first ? "" : ",") << field;
+      if (!first) block += ',';
+      block += field;
       first = false;
     }
-    out << ",\"items\":";
-    print_table_json(out, table_of(rows));
-    out << "}\n";
+    block += ",\"items\":[";
   } else {
-    print_table_text(out, table_of(rows));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (c) block += '\t';
+      block += columns[c].key;
+    }
+    block += '\n';
   }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (json) block += r ? ",\n{" : "\n{";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (json) {
+        if (c) block += ',';
+        block += '"';
+        block += columns[c].key;
+        block += "\":";
+      } else if (c) {
+        block += '\t';
+      }
+      append_cell(block, rows.cell(r, c), json);
+    }
+    block += json ? "}" : "\n";
+    if (out.full()) out.flush();
+  }
+  if (json) block += "]}\n";
   out.flush();
   context.out.flush();
 }

@@ -308,31 +308,6 @@ void print_table_json(Printer& out, const Table& table) {
                   });
 }
 
-namespace {
-const std::vector<TableCell>& source_row(const TableSource& table, std::size_t r,
-                                         std::vector<TableCell>& cells) {
-  cells.clear();
-  table.row(r, cells);
-  return cells;
-}
-}  // namespace
-
-void print_table_text(Printer& out, const TableSource& table) {
-  print_rows_text(
-      out, table.columns, table.rows,
-      [&](std::size_t r, std::vector<TableCell>& cells) -> const std::vector<TableCell>& {
-        return source_row(table, r, cells);
-      });
-}
-
-void print_table_json(Printer& out, const TableSource& table) {
-  print_rows_json(
-      out, table.columns, table.rows,
-      [&](std::size_t r, std::vector<TableCell>& cells) -> const std::vector<TableCell>& {
-        return source_row(table, r, cells);
-      });
-}
-
 void SearchItemPrinter::format(const Document& document, std::span<const ResultItem> items,
                                std::span<const std::u16string_view> spans, std::string& out) const {
   const std::string citation = utf8_citation(document);

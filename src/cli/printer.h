@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -68,15 +67,6 @@ struct Table {
 void print_table_text(Printer& out, const Table& table);
 // "[" then each row's object on a line of its own, separated by commas, then "]".
 void print_table_json(Printer& out, const Table& table);
-// The same for rows made one at a time, where a table is too large to hold as cells (a frequency
-// list of millions of n-grams): row(r, cells) appends row r's cells.
-struct TableSource {
-  std::vector<TableColumn> columns;
-  std::size_t rows = 0;
-  std::function<void(std::size_t, std::vector<TableCell>&)> row;
-};
-void print_table_text(Printer& out, const TableSource& table);
-void print_table_json(Printer& out, const TableSource& table);
 
 // A search's items as the workers find them, in document order: the text output's lines (no
 // offsets, so the search need not count them), or the --json output's items.

@@ -39,7 +39,36 @@ bool code_point_less(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size();
 }
 
+// Up to seven code units in a key, sixteen bits each, with the count of units above them: never
+// the null key, which a table keeps for its empty slots.
+constexpr std::size_t kPackedUnits = 7;
+GramKey pack(std::u16string_view text) {
+  GramKey key;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint64_t& word = i < 4 ? key.low : key.high;
+    word |= std::uint64_t{text[i]} << (16 * (i % 4));
+  }
+  key.high |= std::uint64_t{text.size()} << 48;
+  return key;
+}
+std::u16string unpack(GramKey key) {
+  std::u16string text(static_cast<std::size_t>(key.high >> 48), u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>((i < 4 ? key.low : key.high) >> (16 * (i % 4)));
+  return text;
+}
+
 }  // namespace
+
+void ClusterCounter::Counts::add(std::u16string_view text, std::uint64_t freq) {
+  if (!text.empty() && text.size() <= kPackedUnits) {
+    short_texts[pack(text)] += freq;
+  } else if (const auto at = long_texts.find(text); at != long_texts.end()) {
+    at->second += freq;
+  } else {
+    long_texts.emplace(text, freq);
+  }
+}
 
 std::optional<Message> check_cluster_request(const ClusterRequest& request) {
   if (request.side != ClusterSide::Hit &&
@@ -50,8 +79,8 @@ std::optional<Message> check_cluster_request(const ClusterRequest& request) {
 
 void ClusterCounter::add(std::span<const ResultItem> items,
                          std::span<const std::u16string_view> spans, const DocumentText* text) {
-  std::unordered_map<std::u16string, std::uint64_t> found;
-  std::uint64_t counted = 0;
+  std::vector<std::u16string_view> found;
+  found.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items[i];
     const std::u16string_view span = spans[i];
@@ -70,14 +99,13 @@ void ClusterCounter::add(std::span<const ResultItem> items,
           cluster = take(**text, item.hit_start, request_.length, false);
         break;
     }
-    if (!cluster) continue;
-    ++counted;
-    ++found[std::u16string(*cluster)];
+    if (cluster) found.push_back(*cluster);
   }
-  std::lock_guard guard(lock_);
   hits_ += items.size();
-  counted_ += counted;
-  for (auto& [cluster, freq] : found) counts_[cluster] += freq;
+  counted_ += found.size();
+  counts_.with_free([&](Counts& counts) {
+    for (std::u16string_view cluster : found) counts.add(cluster, 1);
+  });
 }
 
 ClusterTable ClusterCounter::finish() {
@@ -86,9 +114,19 @@ ClusterTable ClusterCounter::finish() {
   table.length = request_.length;
   table.hits = hits_;
   table.counted = counted_;
-  table.rows.reserve(counts_.size());
-  for (auto& [cluster, freq] : counts_) table.rows.push_back({cluster, freq});
-  counts_.clear();
+  Counts& counts = counts_.first();
+  counts_.for_each_other([&](Counts& other) {
+    other.short_texts.for_each(
+        [&](GramKey key, std::uint64_t freq) { counts.short_texts[key] += freq; });
+    for (auto& [cluster, freq] : other.long_texts) counts.add(cluster, freq);
+    other = Counts{};
+  });
+  table.rows.reserve(counts.short_texts.size() + counts.long_texts.size());
+  counts.short_texts.for_each([&](GramKey key, std::uint64_t freq) {
+    table.rows.push_back({unpack(key), freq});
+  });
+  for (auto& [cluster, freq] : counts.long_texts) table.rows.push_back({cluster, freq});
+  counts = Counts{};
   std::sort(table.rows.begin(), table.rows.end(), [](const ClusterRow& a, const ClusterRow& b) {
     return a.freq != b.freq ? a.freq > b.freq : code_point_less(a.text, b.text);
   });

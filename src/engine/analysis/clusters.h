@@ -2,9 +2,10 @@
 // Clusters of a search's hits: what most often stands right after each hit, right before it, or
 // (for a folded or pattern search) which forms the hits took.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/analysis/document_pass.h"
+#include "engine/analysis/ngram.h"
 #include "engine/retrieval/result_list.h"
 
 namespace lantaro {
@@ -59,11 +61,24 @@ class ClusterCounter {
   ClusterTable finish();
 
  private:
+  // Looked up by the views of the items' characters: a string is made only for a new cluster.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const {
+      return std::hash<std::u16string_view>{}(text);
+    }
+  };
+  struct Counts {
+    // Clusters of up to seven code units (most: k ≤ 5 characters of the basic plane), packed into
+    // a key, so that counting one is an open-addressing lookup with no hashing of bytes.
+    GramTable<std::uint64_t> short_texts;
+    std::unordered_map<std::u16string, std::uint64_t, TextHash, std::equal_to<>> long_texts;
+    void add(std::u16string_view text, std::uint64_t freq);
+  };
   ClusterRequest request_;
-  std::mutex lock_;
-  std::unordered_map<std::u16string, std::uint64_t> counts_;
-  std::uint64_t hits_ = 0;
-  std::uint64_t counted_ = 0;
+  Sharded<Counts> counts_;
+  std::atomic<std::uint64_t> hits_{0};
+  std::atomic<std::uint64_t> counted_{0};
 };
 
 // The clusters of a search's result list; the documents' texts are read only for items whose

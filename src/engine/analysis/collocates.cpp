@@ -24,7 +24,35 @@ std::optional<Message> check_collocate_request(const CollocateRequest& request) 
 
 void CollocateCounter::add(std::span<const ResultItem> items,
                            std::span<const std::u16string_view> spans) {
+  // Positions in order, each once. Items in order gather theirs in order but where windows
+  // overlap, a few places back: those are merged or put in place; only items far out of order
+  // leave the positions to be sorted and merged at the end.
+  // Room for every unit of the spans at once: a large document with thousands of hits would
+  // otherwise move its positions again and again as they grow.
   std::vector<WindowPosition> positions;
+  std::size_t units = 0;
+  for (const std::u16string_view span : spans) units += span.size();
+  positions.reserve(units);
+  bool in_order = true;
+  const auto put = [&](const WindowPosition& p) {
+    if (positions.empty() || positions.back().start < p.start || !in_order) {
+      positions.push_back(p);
+      return;
+    }
+    constexpr std::size_t kNear = 256;
+    std::size_t at = positions.size() - 1;
+    for (std::size_t steps = 0; at > 0 && positions[at - 1].start >= p.start; --at) {
+      if (++steps > kNear) {
+        in_order = false;
+        positions.push_back(p);
+        return;
+      }
+    }
+    if (positions[at].start == p.start)
+      positions[at].sides |= p.sides;
+    else
+      positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(at), p);
+  };
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items[i];
     const std::u16string_view span = spans[i];
@@ -32,32 +60,34 @@ void CollocateCounter::add(std::span<const ResultItem> items,
     const std::size_t after = std::min(span.size(), hit + item.hit_length);
     const auto gather = [&](std::u16string_view window, std::uint64_t offset, unsigned char side) {
       for_each_gram(window, length_, [&](std::size_t start, std::size_t, GramKey key) {
-        positions.push_back({offset + start, key, side});
+        put({offset + start, key, side});
       });
     };
     gather(span.substr(0, std::min(hit, span.size())), item.start, 1);
     gather(span.substr(after), item.start + after, 2);
   }
-  std::sort(positions.begin(), positions.end(),
-            [](const WindowPosition& a, const WindowPosition& b) { return a.start < b.start; });
-  // Merge the positions several windows share.
-  std::size_t unique = 0;
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    if (unique && positions[unique - 1].start == positions[i].start)
-      positions[unique - 1].sides |= positions[i].sides;
-    else
-      positions[unique++] = positions[i];
+  if (!in_order) {
+    std::sort(positions.begin(), positions.end(),
+              [](const WindowPosition& a, const WindowPosition& b) { return a.start < b.start; });
+    std::size_t unique = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      if (unique && positions[unique - 1].start == positions[i].start)
+        positions[unique - 1].sides |= positions[i].sides;
+      else
+        positions[unique++] = positions[i];
+    }
+    positions.resize(unique);
   }
-  positions.resize(unique);
-  std::lock_guard guard(lock_);
   hits_ += items.size();
   window_ += positions.size();
-  for (const WindowPosition& p : positions) {
-    Count& count = table_[p.key];
-    ++count.freq;
-    count.left += p.sides & 1;
-    count.right += (p.sides >> 1) & 1;
-  }
+  counts_.with_free([&](GramTable<Count>& counts) {
+    for (const WindowPosition& p : positions) {
+      Count& count = counts[p.key];
+      ++count.freq;
+      count.left += p.sides & 1;
+      count.right += (p.sides >> 1) & 1;
+    }
+  });
 }
 
 void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
@@ -105,8 +135,18 @@ CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
   table.length = length_;
   table.hits = hits_;
   table.window = window_;
+  GramTable<Count>& counts = counts_.first();
+  counts_.for_each_other([&](GramTable<Count>& other) {
+    other.for_each([&](GramKey key, const Count& count) {
+      Count& sum = counts[key];
+      sum.freq += count.freq;
+      sum.left += count.left;
+      sum.right += count.right;
+    });
+    other.clear();
+  });
   std::vector<GramKey> keys;
-  table_.for_each([&](GramKey key, const Count& count) {
+  counts.for_each([&](GramKey key, const Count& count) {
     if (count.freq >= request.min_freq) keys.push_back(key);
   });
   KeyFrequencies frequencies = count_key_frequencies(searched, length_, keys, options);
@@ -115,7 +155,7 @@ CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
   table.total = frequencies.total;
   table.rows.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const Count& count = *table_.find(keys[i]);
+    const Count& count = *counts.find(keys[i]);
     CollocateRow row;
     row.key = keys[i];
     row.freq = count.freq;

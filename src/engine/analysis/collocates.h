@@ -3,6 +3,7 @@
 // and right context) more often than their frequency in the searched documents leads one to
 // expect, with the usual association measures.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -63,8 +64,8 @@ class CollocateCounter {
   // One document's items, in any order; spans[i] holds the characters of items[i]'s span.
   void add(std::span<const ResultItem> items, std::span<const std::u16string_view> spans);
 
-  std::uint64_t hits() const { return hits_; }
-  std::uint64_t window() const { return window_; }
+  std::uint64_t hits() const { return hits_.load(); }
+  std::uint64_t window() const { return window_.load(); }
   // The measures, with the frequencies counted in the searched documents (read here).
   CollocateTable finish(const std::vector<Document>& searched, const CollocateRequest& request,
                         const AnalysisOptions& options = {});
@@ -76,10 +77,9 @@ class CollocateCounter {
     std::uint64_t right = 0;
   };
   int length_;
-  std::mutex lock_;
-  GramTable<Count> table_;
-  std::uint64_t hits_ = 0;
-  std::uint64_t window_ = 0;
+  Sharded<GramTable<Count>> counts_;
+  std::atomic<std::uint64_t> hits_{0};
+  std::atomic<std::uint64_t> window_{0};
 };
 
 // The collocates of a search's result list (items in document order), whose documents are

@@ -2,10 +2,12 @@
 // What every analysis pass shares: reading the documents' texts on the worker threads, progress,
 // stopping, and the memory a table may take before the pass refuses to go on.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -52,5 +54,38 @@ bool for_each_document_items(
     const ResultList& list, const AnalysisOptions& options,
     const std::function<void(std::size_t, std::size_t, std::span<const std::u16string_view>)>&
         items);
+
+// Several values, each under its own lock, for counts that several threads add to at once: each
+// thread takes a free one rather than wait on one, and the caller sums them at the end.
+template <class T, std::size_t N = 4>
+class Sharded {
+ public:
+  // Calls use(value) holding the lock of a free value (or, when none is free, of the first).
+  template <class Use>
+  void with_free(Use&& use) {
+    for (Shard& shard : shards_) {
+      std::unique_lock guard(shard.lock, std::try_to_lock);
+      if (guard) {
+        use(shard.value);
+        return;
+      }
+    }
+    std::lock_guard guard(shards_[0].lock);
+    use(shards_[0].value);
+  }
+  // Without locking, once the threads are done.
+  T& first() { return shards_[0].value; }
+  template <class Visit>
+  void for_each_other(Visit&& visit) {
+    for (std::size_t i = 1; i < N; ++i) visit(shards_[i].value);
+  }
+
+ private:
+  struct Shard {
+    std::mutex lock;
+    T value;
+  };
+  std::array<Shard, N> shards_;
+};
 
 }  // namespace lantaro

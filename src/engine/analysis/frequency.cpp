@@ -8,33 +8,7 @@
 namespace lantaro {
 namespace {
 
-// A worker's count of one n-gram: the total, and the count per document it occurs in, the last
-// such document in place and the earlier ones in a chain of postings.
-struct WorkerCount {
-  std::uint64_t freq = 0;
-  std::uint32_t range = 0;
-  std::uint32_t last_document = 0;  // index + 1; 0: none yet
-  std::uint32_t last_count = 0;
-  std::uint32_t postings = kNoPosting;
-  static constexpr std::uint32_t kNoPosting = ~std::uint32_t{0};
-};
-
-struct Posting {
-  std::uint32_t document;
-  std::uint32_t count;
-  std::uint32_t next;
-};
-
-struct Worker {
-  GramTable<WorkerCount> table;
-  std::vector<Posting> postings;
-};
-
-struct MergedCount {
-  std::uint64_t freq = 0;
-  std::uint32_t range = 0;
-  std::uint32_t row = 0;
-};
+constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
 // The memory the workers' tables take, shared so that the pass stops before the sum (and the
 // merge and rows that follow, about as much again) exceeds the limit.
@@ -48,6 +22,8 @@ class MemoryBudget {
     exceeded_ = true;
     return false;
   }
+  // Stops the pass for a table too large for other reasons.
+  void refuse() { exceeded_ = true; }
   bool exceeded() const { return exceeded_.load(); }
   const std::atomic<bool>& stop() const { return exceeded_; }
 
@@ -57,39 +33,256 @@ class MemoryBudget {
   std::atomic<bool> exceeded_{false};
 };
 
-// Counts a document into a worker's table; false when its table outgrew the budget.
-bool count_document(Worker& worker, std::uint32_t document, std::u16string_view text, int length,
-                    MemoryBudget& budget, std::uint64_t& positions) {
+// Numbers of seven bits a byte, the last byte without its high bit: the ids and counts of
+// postings are mostly small, so most take one or two bytes.
+constexpr std::size_t kMaxNumberBytes = 10;
+unsigned char* put_number(unsigned char* out, std::uint64_t value) {
+  for (; value >= 0x80; value >>= 7) *out++ = static_cast<unsigned char>(value | 0x80);
+  *out++ = static_cast<unsigned char>(value);
+  return out;
+}
+std::uint64_t get_number(const unsigned char*& in) {
+  std::uint64_t value = *in & 0x7F;
+  for (int shift = 7; *in++ & 0x80; shift += 7) value |= std::uint64_t{*in & 0x7FU} << shift;
+  return value;
+}
+
+// A worker's postings: for each document it counted, in the order it counted them (ascending),
+// a record of the document, the number of its distinct n-grams, then each one's id and count.
+// Kept in chunks, not one growing buffer, so that growing never copies nor doubles the peak.
+class Postings {
+  struct Chunk {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+  };
+
+ public:
+  // Where to write a record of at most `bound` bytes; nothing when the budget refuses a chunk.
+  unsigned char* reserve(std::size_t bound, MemoryBudget& budget) {
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < bound) {
+      // Small chunks first, so that a small pass takes little.
+      const std::size_t capacity = std::max(
+          chunks_.empty() ? kFirstChunk : std::min(kChunk, chunks_.back().capacity * 2), bound);
+      if (!budget.take(capacity)) return nullptr;
+      chunks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(capacity), 0, capacity});
+    }
+    Chunk& chunk = chunks_.back();
+    return chunk.bytes.get() + chunk.size;
+  }
+  void commit(const unsigned char* end) {
+    Chunk& chunk = chunks_.back();
+    chunk.size = static_cast<std::size_t>(end - chunk.bytes.get());
+  }
+
+  // Reads the records back in order.
+  class Reader {
+   public:
+    explicit Reader(const Postings& postings) : chunks_(postings.chunks_) { next_record(); }
+    bool done() const { return done_; }
+    std::uint32_t document() const { return document_; }
+    // Calls visit(id, count) for each n-gram of the current record, then moves to the next.
+    template <class Visit>
+    void read(Visit&& visit) {
+      for (std::uint64_t n = get_number(at_); n > 0; --n) {
+        const auto id = static_cast<std::uint32_t>(get_number(at_));
+        visit(id, get_number(at_));
+      }
+      next_record();
+    }
+
+   private:
+    void next_record() {
+      while (chunk_ < chunks_.size() && at_ == chunks_[chunk_].bytes.get() + chunks_[chunk_].size) {
+        if (++chunk_ < chunks_.size()) at_ = chunks_[chunk_].bytes.get();
+      }
+      if (chunk_ >= chunks_.size()) {
+        done_ = true;
+        return;
+      }
+      document_ = static_cast<std::uint32_t>(get_number(at_));
+    }
+    const std::vector<Chunk>& chunks_;
+    std::size_t chunk_ = 0;
+    const unsigned char* at_ = chunks_.empty() ? nullptr : chunks_[0].bytes.get();
+    std::uint32_t document_ = 0;
+    bool done_ = false;
+  };
+
+ private:
+  static constexpr std::size_t kFirstChunk = std::size_t{16} << 10;
+  static constexpr std::size_t kChunk = std::size_t{4} << 20;
+  std::vector<Chunk> chunks_;
+};
+
+// What one worker counted. Each n-gram it met has a dense id, so that counting a document is an
+// array increment after the lookup and its postings are (id, count) pairs written once.
+struct Worker {
+  int length = 1;
+  GramTable<std::uint32_t, true> narrow_ids;  // key → id + 1, for n = 2 and 3
+  GramTable<std::uint32_t> ids;               // key → id + 1, for n ≥ 4
+  std::vector<std::uint32_t> code_ids;        // code point → id + 1, for n = 1
+  std::vector<std::uint32_t> code_counts;     // code point → count in the document, for n = 1
+  std::vector<GramKey> keys;                  // by id
+  std::vector<std::uint64_t> freq;
+  std::vector<std::uint32_t> range;
+  std::vector<std::uint32_t> in_document;  // the count in the document being counted
+  std::vector<std::uint32_t> touched;      // the ids met in it, in order of first occurrence
+  Postings postings;
+
+  static constexpr std::size_t kBytesPerId =
+      sizeof(GramKey) + sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t);
+
+  // The id of a key, a new one when it had none: for merging, where the budget is not asked and
+  // only the keys and their totals grow.
+  std::uint32_t merged_id(GramKey key) {
+    std::uint32_t& slot = length == 1   ? code_ids[key.low]
+                          : length <= 3 ? narrow_ids[key]
+                                        : ids[key];
+    if (slot == 0) {
+      keys.push_back(key);
+      freq.push_back(0);
+      range.push_back(0);
+      slot = static_cast<std::uint32_t>(keys.size());
+    }
+    return slot - 1;
+  }
+  // Room for one more id: false when the budget refuses the arrays' growth.
+  bool room_for_id(MemoryBudget& budget) {
+    if (keys.size() < keys.capacity()) return true;
+    if (keys.size() >= kNone / 2) {  // ids must fit their 32 bits, and the arrays must double
+      budget.refuse();
+      return false;
+    }
+    const std::size_t capacity = std::max<std::size_t>(keys.capacity() * 2, 1024);
+    if (!budget.take((capacity - keys.capacity()) * kBytesPerId)) return false;
+    reserve(capacity);
+    return true;
+  }
+  // The new id of a key.
+  std::uint32_t add(GramKey key) {
+    if (keys.size() == keys.capacity()) reserve(std::max<std::size_t>(keys.capacity() * 2, 1024));
+    keys.push_back(key);
+    freq.push_back(0);
+    range.push_back(0);
+    in_document.push_back(0);
+    return static_cast<std::uint32_t>(keys.size() - 1);
+  }
+  void reserve(std::size_t capacity) {
+    keys.reserve(capacity);
+    freq.reserve(capacity);
+    range.reserve(capacity);
+    in_document.reserve(capacity);
+    touched.reserve(capacity);
+  }
+  // Gives back what only counting needs.
+  void release_counting() {
+    for (auto* v : {&code_counts, &in_document, &touched}) std::vector<std::uint32_t>().swap(*v);
+  }
+  // Gives back all but the postings.
+  void release_counts() {
+    ids.clear();
+    narrow_ids.clear();
+    for (auto* v : {&code_ids, &code_counts, &range, &in_document, &touched})
+      std::vector<std::uint32_t>().swap(*v);
+    std::vector<GramKey>().swap(keys);
+    std::vector<std::uint64_t>().swap(freq);
+  }
+};
+
+// Writes the document's postings from the worker's touched ids and their counts, adds them to
+// the worker's totals and clears them for the next document; false when the budget refuses.
+bool finish_document(Worker& worker, std::uint32_t document, MemoryBudget& budget) {
+  std::vector<std::uint32_t>& touched = worker.touched;
+  if (touched.empty()) return true;
+  unsigned char* out = worker.postings.reserve((2 + 2 * touched.size()) * kMaxNumberBytes, budget);
+  if (!out) return false;
+  out = put_number(out, document);
+  out = put_number(out, touched.size());
+  for (std::uint32_t id : touched) {
+    const std::uint32_t in_document = worker.in_document[id];
+    worker.in_document[id] = 0;
+    worker.freq[id] += in_document;
+    ++worker.range[id];
+    out = put_number(put_number(out, id), in_document);
+  }
+  worker.postings.commit(out);
+  touched.clear();
+  return true;
+}
+
+// Counts a document's n-grams into a worker; false when the worker outgrew the budget (the pass
+// then stops, and what the worker holds no longer matters).
+template <class Table>
+bool count_grams(Worker& worker, Table& ids, std::uint32_t document, std::u16string_view text,
+                 MemoryBudget& budget, std::uint64_t& positions) {
   bool fits = true;
-  for_each_gram(text, length, [&](std::size_t, std::size_t, GramKey key) {
+  std::uint64_t count = 0;
+  const auto add = [&](GramKey key) {
     if (!fits) return;
-    if (worker.table.bytes_after_growth() != worker.table.bytes() &&
-        !budget.take(worker.table.bytes_after_growth() - worker.table.bytes())) {
+    if (ids.bytes_after_growth() != ids.bytes() &&
+        !budget.take(ids.bytes_after_growth() - ids.bytes())) {
       fits = false;
       return;
     }
-    ++positions;
-    WorkerCount& count = worker.table[key];
-    if (count.last_document != document + 1) {
-      if (count.last_document) {
-        if (worker.postings.size() == worker.postings.capacity() &&
-            (worker.postings.size() >= WorkerCount::kNoPosting - 1 ||
-             !budget.take(std::max<std::size_t>(worker.postings.capacity(), 1024) *
-                          sizeof(Posting)))) {
-          fits = false;
-          return;
-        }
-        worker.postings.push_back({count.last_document - 1, count.last_count, count.postings});
-        count.postings = static_cast<std::uint32_t>(worker.postings.size() - 1);
+    std::uint32_t& slot = ids[key];
+    if (slot == 0) {
+      if (!worker.room_for_id(budget)) {
+        fits = false;
+        return;
       }
-      count.last_document = document + 1;
-      count.last_count = 0;
-      ++count.range;
+      slot = worker.add(key) + 1;
     }
-    ++count.last_count;
-    ++count.freq;
-  });
-  return fits;
+    ++count;
+    if (worker.in_document[slot - 1]++ == 0) worker.touched.push_back(slot - 1);
+  };
+  for_each_gram_prefetched(text, worker.length, ids, add);
+  positions = count;
+  return fits && finish_document(worker, document, budget);
+}
+
+// n = 1: counted by code point, with no key nor lookup per character; ids are given at the
+// document's end, once per distinct character.
+bool count_characters(Worker& worker, std::uint32_t document, std::u16string_view text,
+                      MemoryBudget& budget, std::uint64_t& positions) {
+  if (worker.code_counts.empty()) {
+    if (!budget.take(2 * kHanLimit * sizeof(std::uint32_t))) return false;
+    worker.code_ids.assign(kHanLimit, 0);
+    worker.code_counts.assign(kHanLimit, 0);
+  }
+  std::uint32_t* counts = worker.code_counts.data();
+  std::vector<std::uint32_t>& touched = worker.touched;
+  // Every character is counted, and only the distinct ones asked whether they are Han.
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = next_code_point(text, i);
+    if (c < kHanLimit && counts[c]++ == 0) touched.push_back(c);
+  }
+  const std::uint64_t* han = han_bit_table();
+  std::uint64_t count = 0;
+  std::size_t kept = 0;
+  for (const std::uint32_t c : touched) {
+    if (is_han_in(han, c)) {
+      count += counts[c];
+      touched[kept++] = c;
+    } else {
+      counts[c] = 0;
+    }
+  }
+  touched.resize(kept);
+  positions = count;
+  // By index: a new id may move `touched` (the arrays of ids grow together).
+  for (std::size_t k = 0; k < touched.size(); ++k) {
+    const char32_t c = touched[k];
+    std::uint32_t& slot = worker.code_ids[c];
+    if (slot == 0) {
+      if (!worker.room_for_id(budget)) return false;
+      slot = worker.add(GramKey{0, c}) + 1;
+    }
+    touched[k] = slot - 1;
+    worker.in_document[slot - 1] = counts[c];
+    counts[c] = 0;
+  }
+  return finish_document(worker, document, budget);
 }
 
 }  // namespace
@@ -106,14 +299,23 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   table.length = request.length;
   const unsigned worker_count = analysis_workers(options, documents.size());
   std::vector<Worker> workers(worker_count);
+  for (Worker& worker : workers) worker.length = request.length;
   std::vector<std::uint64_t> positions(documents.size());
   std::vector<unsigned char> read(documents.size());
   MemoryBudget budget(analysis_memory_limit(options));
   read_document_texts(documents, options, worker_count, budget.stop(), table.end,
                       [&](unsigned worker, std::size_t index, std::u16string_view text) {
                         read[index] = 1;
-                        count_document(workers[worker], static_cast<std::uint32_t>(index), text,
-                                       request.length, budget, positions[index]);
+                        const auto document = static_cast<std::uint32_t>(index);
+                        if (request.length == 1)
+                          count_characters(workers[worker], document, text, budget,
+                                           positions[index]);
+                        else if (request.length <= 3)
+                          count_grams(workers[worker], workers[worker].narrow_ids, document, text,
+                                      budget, positions[index]);
+                        else
+                          count_grams(workers[worker], workers[worker].ids, document, text, budget,
+                                      positions[index]);
                       });
   if (budget.exceeded()) table.end.refusal = Message::TableTooLarge;
   if (!table.end.complete()) return table;
@@ -121,40 +323,70 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   table.documents = static_cast<std::size_t>(std::count(read.begin(), read.end(), 1));
   for (std::uint64_t p : positions) table.total += p;
 
-  GramTable<MergedCount> merged;
-  for (Worker& worker : workers)
-    worker.table.for_each([&](GramKey key, const WorkerCount& count) {
-      MergedCount& m = merged[key];
-      m.freq += count.freq;
-      m.range += count.range;
-    });
-  table.types = merged.size();
-  merged.for_each([&](GramKey key, MergedCount& count) {
-    if (count.freq < request.min_freq) return;
-    count.row = static_cast<std::uint32_t>(table.rows.size());
-    table.rows.push_back({key, count.freq, count.range, 0});
-  });
+  // The first worker's ids become the merged ones; each other worker's ids are mapped onto them.
+  Worker& merged = workers[0];
+  // The first worker may have read nothing (another took every document).
+  if (request.length == 1 && merged.code_ids.empty()) merged.code_ids.assign(kHanLimit, 0);
+  for (unsigned w = 0; w < worker_count; ++w) {
+    workers[w].release_counting();
+    if (w > 0) {
+      workers[w].ids.clear();
+      workers[w].narrow_ids.clear();
+    }
+  }
+  std::vector<std::vector<std::uint32_t>> row_of(worker_count);
+  for (unsigned w = 1; w < worker_count; ++w) {
+    Worker& worker = workers[w];
+    std::vector<std::uint32_t>& to_merged = row_of[w];
+    to_merged.resize(worker.keys.size());
+    for (std::size_t id = 0; id < worker.keys.size(); ++id) {
+      const std::uint32_t into = merged.merged_id(worker.keys[id]);
+      to_merged[id] = into;
+      merged.freq[into] += worker.freq[id];
+      merged.range[into] += worker.range[id];
+    }
+    worker.release_counts();
+  }
+  table.types = merged.keys.size();
+  std::vector<std::uint32_t>& merged_row = row_of[0];
+  merged_row.assign(merged.keys.size(), kNone);
+  table.rows.reserve(static_cast<std::size_t>(
+      std::count_if(merged.freq.begin(), merged.freq.end(),
+                    [&](std::uint64_t freq) { return freq >= request.min_freq; })));
+  for (std::size_t id = 0; id < merged.keys.size(); ++id) {
+    if (merged.freq[id] < request.min_freq) continue;
+    merged_row[id] = static_cast<std::uint32_t>(table.rows.size());
+    table.rows.push_back({merged.keys[id], merged.freq[id], merged.range[id], 0});
+  }
+  merged.release_counts();
+  for (unsigned w = 1; w < worker_count; ++w)
+    for (std::uint32_t& row : row_of[w]) row = merged_row[row];
 
   // dp = ½ Σ |f_i / F − s_i| over every document; those without the n-gram add s_i each, so
   // with Σ s_i = 1 only the documents holding it need visiting: ½ (1 + Σ (|f_i / F − s_i| − s_i)).
+  // The workers' postings are visited in document order, so that the sums do not depend on which
+  // worker read which document.
   const double total = static_cast<double>(table.total);
-  for (Worker& worker : workers) {
-    worker.table.for_each([&](GramKey key, const WorkerCount& count) {
-      const MergedCount* m = merged.find(key);
-      if (m->freq < request.min_freq) return;
-      FrequencyRow& row = table.rows[m->row];
-      const double freq = static_cast<double>(m->freq);
-      const auto add = [&](std::uint32_t document, std::uint32_t in_document) {
-        const double share = static_cast<double>(positions[document]) / total;
-        row.dp += std::abs(in_document / freq - share) - share;
-      };
-      add(count.last_document - 1, count.last_count);
-      for (std::uint32_t p = count.postings; p != WorkerCount::kNoPosting;
-           p = worker.postings[p].next)
-        add(worker.postings[p].document, worker.postings[p].count);
+  std::vector<Postings::Reader> readers;
+  for (const Worker& worker : workers) readers.emplace_back(worker.postings);
+  for (;;) {
+    unsigned next = worker_count;
+    for (unsigned w = 0; w < worker_count; ++w)
+      if (!readers[w].done() &&
+          (next == worker_count || readers[w].document() < readers[next].document()))
+        next = w;
+    if (next == worker_count) break;
+    const double share = static_cast<double>(positions[readers[next].document()]) / total;
+    const std::vector<std::uint32_t>& rows = row_of[next];
+    readers[next].read([&](std::uint32_t id, std::uint64_t in_document) {
+      if (rows[id] == kNone) return;
+      FrequencyRow& row = table.rows[rows[id]];
+      row.dp += std::abs(static_cast<double>(in_document) / static_cast<double>(row.freq) - share) -
+                share;
     });
-    worker = Worker{};
   }
+  readers.clear();
+  workers.clear();
   for (FrequencyRow& row : table.rows) row.dp = std::clamp((1 + row.dp) / 2, 0.0, 1.0);
   sort_by_count(table.rows, [](const FrequencyRow& row) { return row.freq; });
   return table;
@@ -164,28 +396,49 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
                                      const std::vector<GramKey>& keys,
                                      const AnalysisOptions& options) {
   KeyFrequencies out;
-  GramTable<std::uint32_t> index;
-  for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
   const unsigned worker_count = analysis_workers(options, documents.size());
-  std::vector<std::vector<std::uint64_t>> counts(worker_count,
-                                                 std::vector<std::uint64_t>(keys.size()));
   std::vector<std::uint64_t> totals(worker_count);
   const std::atomic<bool> never{false};
-  read_document_texts(documents, options, worker_count, never, out.end,
-                      [&](unsigned worker, std::size_t, std::u16string_view text) {
-                        std::vector<std::uint64_t>& mine = counts[worker];
-                        std::uint64_t positions = 0;
-                        for_each_gram(text, length, [&](std::size_t, std::size_t, GramKey key) {
-                          ++positions;
-                          if (const std::uint32_t* i = index.find(key)) ++mine[*i];
-                        });
-                        totals[worker] += positions;
-                      });
   out.freqs.assign(keys.size(), 0);
-  for (unsigned w = 0; w < worker_count; ++w) {
-    out.total += totals[w];
-    for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += counts[w][i];
+  if (length == 1) {
+    // Every character counted by code point, an array increment each: cheaper than asking
+    // whether it is Han or one of the keys. The Han characters' counts make the total.
+    std::vector<std::vector<std::uint64_t>> counts(worker_count);
+    read_document_texts(documents, options, worker_count, never, out.end,
+                        [&](unsigned worker, std::size_t, std::u16string_view text) {
+                          std::vector<std::uint64_t>& mine = counts[worker];
+                          if (mine.empty()) mine.assign(kHanLimit, 0);
+                          for (std::size_t i = 0; i < text.size();) {
+                            const char32_t c = next_code_point(text, i);
+                            if (c < kHanLimit) ++mine[c];
+                          }
+                        });
+    const std::uint64_t* han = han_bit_table();
+    for (const std::vector<std::uint64_t>& mine : counts) {
+      if (mine.empty()) continue;
+      for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[keys[i].low];
+      for (char32_t c = 0; c < kHanLimit; ++c)
+        if (is_han_in(han, c)) out.total += mine[c];
+    }
+  } else {
+    GramTable<std::uint32_t> index;
+    for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
+    std::vector<std::vector<std::uint64_t>> counts(worker_count,
+                                                   std::vector<std::uint64_t>(keys.size()));
+    read_document_texts(documents, options, worker_count, never, out.end,
+                        [&](unsigned worker, std::size_t, std::u16string_view text) {
+                          std::vector<std::uint64_t>& mine = counts[worker];
+                          std::uint64_t positions = 0;
+                          for_each_gram_prefetched(text, length, index, [&](GramKey key) {
+                            ++positions;
+                            if (const std::uint32_t* i = index.find(key)) ++mine[*i];
+                          });
+                          totals[worker] += positions;
+                        });
+    for (const std::vector<std::uint64_t>& mine : counts)
+      for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[i];
   }
+  for (std::uint64_t total : totals) out.total += total;
   return out;
 }
 

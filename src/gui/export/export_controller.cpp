@@ -33,6 +33,8 @@ QString box_text(const QPlainTextEdit& box) {
 
 // Results up to this many items are joined at once; more on a worker.
 constexpr std::size_t kForegroundTextItems = 20000;
+// A text being put into the box is finished at once before saving up to this length.
+constexpr qsizetype kFinishAtOnceChars = 1000000;
 
 int percent(std::size_t part, std::size_t whole) {
   return whole == 0 ? 0 : static_cast<int>(part * 100 / whole);
@@ -97,8 +99,11 @@ bool ExportController::textExportFilling() const { return filler_ && filler_->fi
 
 void ExportController::saveText() {
   if (!text_window_ || !text_box_ || save_.running()) return;
-  // Saving means saving all of it. The box cannot be edited while it fills, so the text it is
-  // receiving is what it will hold; putting the rest in at once would hold up the window.
+  // Saving means saving all of it. A short rest goes into the box at once; a long one would hold
+  // up the window, and is not needed: the box cannot be edited while it fills, so the text it is
+  // receiving is what it will hold.
+  if (filler_ && filler_->filling() && filler_->wholeText().size() <= kFinishAtOnceChars)
+    filler_->finish();
   const bool filling = filler_ && filler_->filling();
   if (!filling && text_box_->document()->isEmpty()) {
     ui::show_message(text_window_, Message::NothingToSave);

@@ -1,11 +1,24 @@
 #include "gui/export/text_box_filler.h"
 
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
 
+#include "gui/ui/background_task.h"
+
 namespace lantaro {
+namespace {
+
+// Freeing the text of millions of lines takes the window a noticeable moment: a worker does it.
+void drop_in_background(QString text) {
+  if (text.size() < 1000000) return;
+  ui::run_in_background([text = std::move(text)]() mutable { text = QString(); });
+}
+
+}  // namespace
 
 TextBoxFiller::TextBoxFiller(QPlainTextEdit* box, QObject* parent) : QObject(parent), box_(box) {}
 
@@ -23,7 +36,7 @@ void TextBoxFiller::fill(QString text) {
   if (!box_) return;
   if (!filling_) was_read_only_ = box_->isReadOnly();
   ++generation_;
-  text_ = std::move(text);
+  drop_in_background(std::exchange(text_, std::move(text)));
   // The undo history would otherwise grow with every slice; a fresh text starts a fresh one.
   box_->setUndoRedoEnabled(false);
   position_ = sliceEnd(0, kFirstLines);
@@ -76,7 +89,7 @@ void TextBoxFiller::finish() {
 void TextBoxFiller::done() {
   ++generation_;  // a round still queued finds nothing to do
   filling_ = false;
-  text_.clear();
+  drop_in_background(std::exchange(text_, QString()));
   position_ = 0;
   if (box_) {
     box_->setReadOnly(was_read_only_);

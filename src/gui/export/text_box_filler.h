@@ -27,8 +27,8 @@ class TextBoxFiller : public QObject {
   void finish();
 
   // Lines per slice, and how long one round of slices may hold the event loop.
-  static constexpr int kLinesPerSlice = 1000;
-  static constexpr int kFirstLines = 2000;
+  static constexpr int kLinesPerSlice = 250;
+  static constexpr int kFirstLines = 500;
   static constexpr int kMillisecondsPerRound = 30;
 
  signals:

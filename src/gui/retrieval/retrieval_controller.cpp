@@ -266,12 +266,16 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
 const ResultList& RetrievalController::shownResults() const { return session_.shown(); }
 
 void RetrievalController::showResults(ResultList list, const QString& status_text) {
+  std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_sentences(std::move(list));
+  ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
 
 void RetrievalController::showLastSearch(const QString& status_text) {
+  std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_last_search();
+  ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
 
@@ -459,6 +463,8 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
     emit searchFinished();
     return;
   }
+  // The workers' reports may arrive out of order, the last of them below 100.
+  emit searchProgress(100);
   const SearchResults& last = session_.accept_search(std::move(results));
   list_model_->refresh();
   showOrderChoice(ResultOrder::Document);

@@ -6,6 +6,7 @@
 #include "engine/analysis/collocates.h"
 #include "engine/analysis/dispersion.h"
 #include "engine/analysis/frequency.h"
+#include "engine/common/text.h"
 #include "engine/retrieval/searcher.h"
 #include "support/test_support.h"
 
@@ -13,6 +14,7 @@ namespace lantaro {
 namespace {
 
 using testing::TempFolder;
+using testing::write_bytes;
 using testing::write_gbk_document;
 
 std::vector<std::pair<std::u16string, std::uint64_t>> texts_and_freqs(const FrequencyTable& t) {
@@ -76,6 +78,25 @@ TEST(Frequency, FourByteCharacterIsOneCharacter) {
   EXPECT_EQ(t.total, 2u);
   using Rows = std::vector<std::pair<std::u16string, std::uint64_t>>;
   EXPECT_EQ(texts_and_freqs(t), (Rows{{u"𠀀人", 1}, {u"𠀀𠀀", 1}}));
+}
+
+TEST(Frequency, CharactersOfGbkAndUtf8DocumentsCountByCodePointOverWorkers) {
+  TempFolder folder;
+  std::vector<Document> docs = {write_gbk_document(folder, "a.txt", u"𠀀人，人A1\r\n之𠀀"),
+                                write_gbk_document(folder, "b.txt", u"")};
+  write_bytes(docs[1].path, utf16_to_utf8(u"人之〇々"));  // read as UTF-8
+  AnalysisOptions two_workers;
+  two_workers.threads = 2;
+  const FrequencyTable t = count_frequencies(docs, {1, 1}, two_workers);
+  EXPECT_EQ(t.total, 9u);
+  EXPECT_EQ(t.types, 5u);
+  using Rows = std::vector<std::pair<std::u16string, std::uint64_t>>;
+  EXPECT_EQ(texts_and_freqs(t), (Rows{{u"人", 3}, {u"之", 2}, {u"𠀀", 2}, {u"々", 1}, {u"〇", 1}}));
+  EXPECT_EQ(t.rows[0].range, 2u);
+  EXPECT_EQ(t.rows[2].range, 1u);
+  // s = 5/9 and 4/9; f = 2/3 and 1/3.
+  EXPECT_NEAR(t.rows[0].dp, (std::abs(2.0 / 3 - 5.0 / 9) + std::abs(1.0 / 3 - 4.0 / 9)) / 2, 1e-12);
+  EXPECT_NEAR(t.rows[2].dp, 4.0 / 9, 1e-12);  // only in a
 }
 
 TEST(Frequency, RefusesATableBeyondTheMemoryLimit) {
@@ -156,6 +177,11 @@ TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
   const ClusterTable own = count_clusters(hits.list, {ClusterSide::Hit, 0});
   ASSERT_EQ(own.rows.size(), 1u);
   EXPECT_EQ(own.rows[0].freq, 3u);
+  // Eight code units, more than a packed key holds.
+  const ClusterTable eight =
+      count_clusters(search(docs, u"之乎者也。之乎哉", 0).list, {ClusterSide::Hit, 0});
+  ASSERT_EQ(eight.rows.size(), 1u);
+  EXPECT_EQ(eight.rows[0].text, u"之乎者也。之乎哉");
 }
 
 TEST(Dispersion, OneRowPerDocumentWithHitsAndTheirPlaces) {
