@@ -34,6 +34,7 @@
 #include "gui/ui/balloon_tip.h"
 #include "gui/ui/integer_input.h"
 #include "gui/ui/kwic_delegate.h"
+#include "gui/ui/list_box.h"
 #include "gui/ui/picture_button.h"
 #include "gui/ui/shape_box.h"
 #include "gui/ui/tab_control.h"
@@ -277,7 +278,7 @@ QWidget* create_widget(const ControlDefinition& d, QWidget* parent) {
       return box;
     }
     case ControlKind::ListBox: {
-      auto* list = new QListView(parent);
+      auto* list = new ListBox(parent);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setEditTriggers(QAbstractItemView::NoEditTriggers);
       // Every row has the same height: keeps a list of a million items fast.
