@@ -15,6 +15,7 @@
 // that compares each character with its forms; for folded and pattern searches the forms counted
 // are exactly the texts of the hits.
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +172,14 @@ void check_form(const lantaro::SearchForm& form, const lantaro::Outcome<SearchRe
   std::size_t first_end = 0;
   while (first_end < keywords.size() && !is_space(keywords[first_end])) ++first_end;
   const bool two = first_end < keywords.size();
+  if (two) {
+    // A third word is refused before anything else is read.
+    const std::u16string_view second = lantaro::trim_spaces(keywords.substr(first_end));
+    if (std::find_if(second.begin(), second.end(), is_space) != second.end()) {
+      FUZZ_CHECK(!parsed && parsed.refusal() == lantaro::Message::TooManyKeywords);
+      return;
+    }
+  }
   const auto n = two ? reference_count(form.n_text) : std::optional<std::size_t>(0);
   const auto left = reference_count(form.left_text);
   const auto right = reference_count(form.right_text);
