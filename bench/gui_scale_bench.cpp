@@ -56,6 +56,7 @@
 #include "gui/export/export_controller.h"
 #include "gui/main_window.h"
 #include "gui/retrieval/document_view.h"
+#include "gui/retrieval/hit_grid_model.h"
 #include "gui/retrieval/retrieval_controller.h"
 #include "gui/ui/designed_window.h"
 #include "gui/ui/user_prompts.h"
@@ -416,13 +417,16 @@ bool whole_list_passes(MainWindow& main, PaintCounter& list_paints, std::size_t 
 
   QTableView* grid = main.controls().hitGrid;
   const auto documents = static_cast<std::size_t>(grid->model()->rowCount());
+  // A long sort by name runs on a worker: measured until it is done, so that it does not go on
+  // into the next figure.
+  const HitGridModel* grid_model = retrieval->gridModel();
   for (const auto& [name, column] :
        {std::pair("grid_sort_document", 1), std::pair("grid_sort_hits", 2),
         std::pair("grid_sort_serial", 0)})
     ok = measured(
              name, documents,
              [&, column = column] { grid->sortByColumn(column, Qt::AscendingOrder); },
-             [] { return true; }) &&
+             [&] { return !grid_model->sorting(); }) &&
          ok;
 
   ExportController* exports = main.exporter();
