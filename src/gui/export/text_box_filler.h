@@ -29,7 +29,7 @@ class TextBoxFiller : public QObject {
   // Lines per slice, and how long one round of slices may hold the event loop.
   static constexpr int kLinesPerSlice = 250;
   static constexpr int kFirstLines = 500;
-  static constexpr int kMillisecondsPerRound = 30;
+  static constexpr int kMillisecondsPerRound = 15;
 
  signals:
   void filled();
