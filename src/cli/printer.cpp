@@ -1,22 +1,15 @@
 #include "cli/printer.h"
 
-#include <bit>
 #include <charconv>
 #include <type_traits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define LANTARO_PRINTER_SSE2 1
-#endif
 
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
 #include "engine/export/spreadsheet_export.h"
+#include "engine/retrieval/text_scan.h"
 
 namespace lantaro {
 namespace {
-
-bool needs_json_escape(char16_t c) { return c < 0x20 || c == u'"' || c == u'\\'; }
 
 // The escape of one character that JSON does not take as it is.
 void append_json_escape(std::string& out, char c) {
@@ -35,40 +28,18 @@ void append_json_escape(std::string& out, char c) {
   }
 }
 
-// JSON's quoted form of text (without the quotes), the stretches between the rare characters
-// that need escaping appended whole: printing millions of items is mostly this.
-template <class Char, class AppendPlain>
-void append_json_escaped_as(std::string& out, std::basic_string_view<Char> text,
-                            AppendPlain append_plain) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-#ifdef LANTARO_PRINTER_SSE2
-    if constexpr (sizeof(Char) == 2) {
-      // Eight units at a time past the characters that need nothing.
-      const __m128i quote = _mm_set1_epi16('"'), backslash = _mm_set1_epi16('\\');
-      const __m128i control_top = _mm_set1_epi16(0x1F);
-      while (text.size() - i >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i hit =
-            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, control_top), _mm_setzero_si128()),
-                         _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask) {
-          i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
-          break;
-        }
-        i += 8;
-      }
-      if (i >= text.size()) break;
-    }
-#endif
-    if (!needs_json_escape(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[i]))))
-      continue;
-    append_plain(out, text.substr(from, i - from));
-    append_json_escape(out, static_cast<char>(text[i]));
-    from = i + 1;
+// JSON's quoted form of text (without the quotes): the stretches between the rare characters that
+// need escaping are appended whole. `next_escape(from)` finds the next such character.
+template <class Text, class AppendPlain, class NextEscape>
+void append_json_escaped_as(std::string& out, Text text, AppendPlain append_plain,
+                            NextEscape next_escape) {
+  for (std::size_t from = 0;;) {
+    const std::size_t at = next_escape(from);
+    append_plain(out, text.substr(from, at - from));
+    if (at == text.size()) return;
+    append_json_escape(out, static_cast<char>(text[at]));
+    from = at + 1;
   }
-  append_plain(out, text.substr(from));
 }
 
 // The text in `out` grows by `bound` bytes for `write` to fill from its start; `write` returns the
@@ -81,7 +52,15 @@ void append_written(std::string& out, std::size_t bound, Write write) {
 }
 
 void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
-  append_json_escaped_as(out, utf8, [](std::string& to, std::string_view plain) { to += plain; });
+  append_json_escaped_as(
+      out, utf8, [](std::string& to, std::string_view plain) { to += plain; },
+      [utf8](std::size_t from) {
+        // The bytes of characters beyond ASCII are all 0x80 or above and need nothing.
+        while (from < utf8.size() &&
+               !scan::needs_json_escape(static_cast<unsigned char>(utf8[from])))
+          ++from;
+        return from;
+      });
 }
 
 void append_double(std::string& out, double n) {
@@ -206,7 +185,11 @@ void append_json_escaped(std::string& out, std::u16string_view text) {
   // Escaped characters are ASCII, never half of a surrogate pair, and write_utf8 turns lone
   // surrogates into U+FFFD: the result is always valid UTF-8.
   append_json_escaped_as(
-      out, text, [](std::string& to, std::u16string_view plain) { append_utf8(to, plain); });
+      out, text, [](std::string& to, std::u16string_view plain) { append_utf8(to, plain); },
+      [text](std::size_t from) {
+        return static_cast<std::size_t>(
+            scan::find_json_escape(text.data() + from, text.data() + text.size()) - text.data());
+      });
 }
 
 void append_number(std::string& out, std::uint64_t n) {

@@ -44,6 +44,28 @@ inline const char16_t* find_unit(const char16_t* p, const char16_t* end, char16_
   return find_unit_plain(p, end, c);
 }
 
+// First unit in [p, end) that JSON cannot take as it is (a control character, '"' or '\\'), or
+// end: printing millions of items as JSON is mostly looking past the units that need nothing.
+inline bool needs_json_escape(char16_t c) { return c < 0x20 || c == u'"' || c == u'\\'; }
+inline const char16_t* find_json_escape(const char16_t* p, const char16_t* end) {
+#ifdef LANTARO_SCAN_SSE2
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i backslash = _mm_set1_epi16(u'\\');
+  const __m128i control_top = _mm_set1_epi16(0x1F);
+  while (end - p >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit =
+        _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, control_top), _mm_setzero_si128()),
+                     _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(hit))
+      return p + (std::countr_zero(static_cast<unsigned>(mask)) >> 1);
+    p += 8;
+  }
+#endif
+  while (p < end && !needs_json_escape(*p)) ++p;
+  return p;
+}
+
 // First CR or LF in [p, end), or end.
 inline const char16_t* find_line_break(const char16_t* p, const char16_t* end) {
 #ifdef LANTARO_SCAN_SSE2
