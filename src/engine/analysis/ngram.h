@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/common/text.h"
+
 namespace lantaro {
 
 inline constexpr int kMaxGramLength = 6;
@@ -36,9 +38,9 @@ inline bool is_han_in(const std::uint64_t* table, char32_t c) {
 
 // The code point at text[i], moving i past it (a lone surrogate stands for itself).
 inline char32_t next_code_point(std::u16string_view text, std::size_t& i) {
-  char32_t c = text[i++];
-  if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-    c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+  std::size_t units = 0;
+  const char32_t c = code_point_at(text, i, units);
+  i += units;
   return c;
 }
 

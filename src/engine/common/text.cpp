@@ -243,15 +243,6 @@ int compare_code_points(std::u16string_view a, std::u16string_view b) {
   return 0;
 }
 
-char32_t code_point_at(std::u16string_view text, std::size_t i, std::size_t& units) {
-  if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-  }
-  units = 1;
-  return text[i];
-}
-
 void append_code_point(std::u16string& out, char32_t c) {
   if (c >= 0x10000) {
     c -= 0x10000;

@@ -45,7 +45,15 @@ inline constexpr std::size_t pair_safe_end(std::u16string_view text, std::size_t
 }
 
 // The code point at text[i] and how many units it takes (a lone surrogate stands for itself).
-char32_t code_point_at(std::u16string_view text, std::size_t i, std::size_t& units);
+// Inline: the analyses call it for every character of a library.
+inline char32_t code_point_at(std::u16string_view text, std::size_t i, std::size_t& units) {
+  if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+    units = 2;
+    return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  units = 1;
+  return text[i];
+}
 // Appends a code point as one unit or a surrogate pair.
 void append_code_point(std::u16string& out, char32_t c);
 
