@@ -125,6 +125,15 @@ class CountingSink final : public ItemSink {
   }
   void write(std::string_view) override {}
   bool wants_offsets() const override { return offsets_; }
+  bool wants_documents() const override {
+    if constexpr (requires { counter_.counts_documents(); })
+      return counter_.counts_documents();
+    else
+      return false;
+  }
+  void read(std::u16string_view text) const override {
+    if constexpr (requires { counter_.counts_documents(); }) counter_.add_document(text);
+  }
 
  private:
   Counter& counter_;
@@ -205,10 +214,16 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   if (!minimum) return refuse(context, Message::MinimumOutOfRange);
   request.length = static_cast<int>(*length);
   request.min_freq = static_cast<std::uint64_t>(*minimum);
-  // The frequencies count over every document searched, with hits or not.
-  const auto ticks = cli_ticks(session, line.positionals, context, exit_code);
-  Outcome<std::vector<Document>> searched = session.ticked(*ticks);
-  auto table = std::make_shared<const CollocateTable>(counter.finish(*searched, request));
+  // The frequencies count over every document searched, with hits or not: as the search read
+  // them, or read again.
+  std::shared_ptr<const CollocateTable> table;
+  if (counter.counts_documents()) {
+    table = std::make_shared<const CollocateTable>(counter.finish(request));
+  } else {
+    const auto ticks = cli_ticks(session, line.positionals, context, exit_code);
+    Outcome<std::vector<Document>> searched = session.ticked(*ticks);
+    table = std::make_shared<const CollocateTable>(counter.finish(*searched, request));
+  }
   if (table->end.refusal) return pass_end(table->end, context);
   print_rows(line, context,
              {count_field("length", static_cast<unsigned long long>(table->length)),

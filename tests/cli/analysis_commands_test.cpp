@@ -62,6 +62,25 @@ TEST_F(AnalysisCommandsTest, CollocatesAndClustersJson) {
             "{\"text\":\"之\",\"freq\":2,\"share\":1}]}\n");
 }
 
+TEST_F(AnalysisCommandsTest, CollocateFrequenciesCountDocumentsWithoutHitsToo) {
+  write("史部/丙.txt", u"甲甲丙\r\n");
+  for (const char* length : {"1", "2"}) {
+    EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--left", "1", "--right", "2",
+                                           "--length", length, "--sort", "freq", "--json"}),
+              0);
+    const std::string collocates = out_.str();
+    EXPECT_EQ(run(run_freq_command, {"--length", length, "--json"}), 0);
+    const std::string total = out_.str().substr(out_.str().find("\"total\":"));
+    EXPECT_NE(collocates.find(total.substr(0, total.find(','))), std::string::npos)
+        << collocates << out_.str();
+  }
+  EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--json"}), 0);
+  EXPECT_NE(out_.str().find("{\"text\":\"甲\",\"left\":1,\"right\":1,\"freq\":2,"
+                            "\"collocate_freq\":4,"),
+            std::string::npos)
+      << out_.str();
+}
+
 TEST_F(AnalysisCommandsTest, PatternSearchesAsTheSearchCommandTakesThem) {
   EXPECT_EQ(run(run_clusters_command, {"--keyword", "[甲乙]之", "--regex", "--side", "hit"}), 0)
       << err_.str();

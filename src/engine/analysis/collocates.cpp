@@ -28,30 +28,43 @@ void CollocateCounter::add(std::span<const ResultItem> items,
   // overlap, a few places back: those are merged or put in place; only items far out of order
   // leave the positions to be sorted and merged at the end.
   // Room for every unit of the spans at once: a large document with thousands of hits would
-  // otherwise move its positions again and again as they grow.
-  std::vector<WindowPosition> positions;
+  // otherwise move its positions again and again as they grow. The room is the thread's, kept
+  // from one document to the next: fresh memory for each would be mapped in page by page.
+  thread_local std::vector<WindowPosition> room;
+  std::vector<WindowPosition>& positions = room;
+  positions.clear();
   std::size_t units = 0;
   for (const std::u16string_view span : spans) units += span.size();
   positions.reserve(units);
   bool in_order = true;
-  const auto put = [&](const WindowPosition& p) {
-    if (positions.empty() || positions.back().start < p.start || !in_order) {
-      positions.push_back(p);
+  // The key's halves are stored one by one: copying it whole from where it was just built would
+  // wait on the processor's store forwarding at every position.
+  const auto append = [&](std::uint64_t start, GramKey key, unsigned char sides) {
+    WindowPosition& p = positions.emplace_back();
+    p.start = start;
+    p.key.high = key.high;
+    p.key.low = key.low;
+    p.sides = sides;
+  };
+  const auto put = [&](std::uint64_t start, GramKey key, unsigned char sides) {
+    if (positions.empty() || positions.back().start < start || !in_order) {
+      append(start, key, sides);
       return;
     }
     constexpr std::size_t kNear = 256;
     std::size_t at = positions.size() - 1;
-    for (std::size_t steps = 0; at > 0 && positions[at - 1].start >= p.start; --at) {
+    for (std::size_t steps = 0; at > 0 && positions[at - 1].start >= start; --at) {
       if (++steps > kNear) {
         in_order = false;
-        positions.push_back(p);
+        append(start, key, sides);
         return;
       }
     }
-    if (positions[at].start == p.start)
-      positions[at].sides |= p.sides;
+    if (positions[at].start == start)
+      positions[at].sides |= sides;
     else
-      positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(at), p);
+      positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(at),
+                       WindowPosition{start, key, sides});
   };
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items[i];
@@ -60,7 +73,7 @@ void CollocateCounter::add(std::span<const ResultItem> items,
     const std::size_t after = std::min(span.size(), hit + item.hit_length);
     const auto gather = [&](std::u16string_view window, std::uint64_t offset, unsigned char side) {
       for_each_gram(window, length_, [&](std::size_t start, std::size_t, GramKey key) {
-        put({offset + start, key, side});
+        put(offset + start, key, side);
       });
     };
     gather(span.substr(0, std::min(hit, span.size())), item.start, 1);
@@ -80,14 +93,19 @@ void CollocateCounter::add(std::span<const ResultItem> items,
   }
   hits_ += items.size();
   window_ += positions.size();
-  counts_.with_free([&](GramTable<Count>& counts) {
+
+  counts_.with_free([&](Counts& counts) {
+    if (length_ == 1 && counts.plane.empty()) counts.plane.resize(0x10000);
     for (const WindowPosition& p : positions) {
-      Count& count = counts[p.key];
+      Count& count =
+          length_ == 1 && p.key.low < 0x10000 ? counts.plane[p.key.low] : counts.table[p.key];
       ++count.freq;
       count.left += p.sides & 1;
       count.right += (p.sides >> 1) & 1;
     }
   });
+  // A very large document's room is given back rather than kept for the rest of the pass.
+  if (positions.capacity() > (std::size_t{1} << 20)) std::vector<WindowPosition>().swap(positions);
 }
 
 void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,
@@ -131,25 +149,46 @@ void sort_collocates(std::vector<CollocateRow>& rows, CollocateSort sort) {
 CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
                                         const CollocateRequest& request,
                                         const AnalysisOptions& options) {
+  return measure(request, [&](const std::vector<GramKey>& keys) {
+    return count_key_frequencies(searched, length_, keys, options);
+  });
+}
+
+CollocateTable CollocateCounter::finish(const CollocateRequest& request) {
+  return measure(request,
+                 [&](const std::vector<GramKey>& keys) { return characters_.frequencies(keys); });
+}
+
+CollocateTable CollocateCounter::measure(
+    const CollocateRequest& request,
+    const std::function<KeyFrequencies(const std::vector<GramKey>&)>& frequencies_of) {
   CollocateTable table;
   table.length = length_;
   table.hits = hits_;
   table.window = window_;
-  GramTable<Count>& counts = counts_.first();
-  counts_.for_each_other([&](GramTable<Count>& other) {
-    other.for_each([&](GramKey key, const Count& count) {
-      Count& sum = counts[key];
-      sum.freq += count.freq;
-      sum.left += count.left;
-      sum.right += count.right;
-    });
-    other.clear();
+  GramTable<Count>& counts = counts_.first().table;
+  const auto add_in = [&](GramKey key, const Count& count) {
+    Count& sum = counts[key];
+    sum.freq += count.freq;
+    sum.left += count.left;
+    sum.right += count.right;
+  };
+  const auto fold_plane = [&](Counts& shard) {
+    for (char32_t c = 0; c < shard.plane.size(); ++c)
+      if (shard.plane[c].freq) add_in(GramKey{0, c}, shard.plane[c]);
+    shard.plane = {};
+  };
+  fold_plane(counts_.first());
+  counts_.for_each_other([&](Counts& other) {
+    other.table.for_each(add_in);
+    other.table.clear();
+    fold_plane(other);
   });
   std::vector<GramKey> keys;
   counts.for_each([&](GramKey key, const Count& count) {
     if (count.freq >= request.min_freq) keys.push_back(key);
   });
-  KeyFrequencies frequencies = count_key_frequencies(searched, length_, keys, options);
+  KeyFrequencies frequencies = frequencies_of(keys);
   table.end = std::move(frequencies.end);
   if (!table.end.complete()) return table;
   table.total = frequencies.total;

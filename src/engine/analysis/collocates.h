@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/analysis/document_pass.h"
+#include "engine/analysis/frequency.h"
 #include "engine/analysis/ngram.h"
 #include "engine/retrieval/result_list.h"
 
@@ -64,11 +66,18 @@ class CollocateCounter {
   // One document's items, in any order; spans[i] holds the characters of items[i]'s span.
   void add(std::span<const ResultItem> items, std::span<const std::u16string_view> spans);
 
+  // Single characters' frequencies can be counted as a search reads each document (every one it
+  // searched, with hits or not), sparing finish() a second reading.
+  bool counts_documents() const { return length_ == 1; }
+  void add_document(std::u16string_view text) { characters_.add(text); }
+
   std::uint64_t hits() const { return hits_.load(); }
   std::uint64_t window() const { return window_.load(); }
   // The measures, with the frequencies counted in the searched documents (read here).
   CollocateTable finish(const std::vector<Document>& searched, const CollocateRequest& request,
                         const AnalysisOptions& options = {});
+  // The measures, with the frequencies add_document counted.
+  CollocateTable finish(const CollocateRequest& request);
 
  private:
   struct Count {
@@ -76,8 +85,18 @@ class CollocateCounter {
     std::uint64_t left = 0;
     std::uint64_t right = 0;
   };
+  // Single characters of the basic plane count in an array: no lookup for the commonest case.
+  struct Counts {
+    GramTable<Count> table;
+    std::vector<Count> plane;
+  };
+  CollocateTable measure(
+      const CollocateRequest& request,
+      const std::function<KeyFrequencies(const std::vector<GramKey>&)>& frequencies);
+
   int length_;
-  Sharded<GramTable<Count>> counts_;
+  Sharded<Counts> counts_;
+  CharacterCounts characters_;
   std::atomic<std::uint64_t> hits_{0};
   std::atomic<std::uint64_t> window_{0};
 };

@@ -401,25 +401,13 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
   const std::atomic<bool> never{false};
   out.freqs.assign(keys.size(), 0);
   if (length == 1) {
-    // Every character counted by code point, an array increment each: cheaper than asking
-    // whether it is Han or one of the keys. The Han characters' counts make the total.
-    std::vector<std::vector<std::uint64_t>> counts(worker_count);
-    read_document_texts(documents, options, worker_count, never, out.end,
-                        [&](unsigned worker, std::size_t, std::u16string_view text) {
-                          std::vector<std::uint64_t>& mine = counts[worker];
-                          if (mine.empty()) mine.assign(kHanLimit, 0);
-                          for (std::size_t i = 0; i < text.size();) {
-                            const char32_t c = next_code_point(text, i);
-                            if (c < kHanLimit) ++mine[c];
-                          }
-                        });
-    const std::uint64_t* han = han_bit_table();
-    for (const std::vector<std::uint64_t>& mine : counts) {
-      if (mine.empty()) continue;
-      for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[keys[i].low];
-      for (char32_t c = 0; c < kHanLimit; ++c)
-        if (is_han_in(han, c)) out.total += mine[c];
-    }
+    CharacterCounts characters;
+    read_document_texts(
+        documents, options, worker_count, never, out.end,
+        [&](unsigned, std::size_t, std::u16string_view text) { characters.add(text); });
+    KeyFrequencies counted = characters.frequencies(keys);
+    out.total = counted.total;
+    out.freqs = std::move(counted.freqs);
   } else {
     GramTable<std::uint32_t> index;
     for (std::size_t i = 0; i < keys.size(); ++i) index[keys[i]] = static_cast<std::uint32_t>(i);
@@ -439,6 +427,33 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
       for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += mine[i];
   }
   for (std::uint64_t total : totals) out.total += total;
+  return out;
+}
+
+// Every character counted by code point, an array increment each: cheaper than asking whether it
+// is Han or one of the keys. The Han characters' counts make the total.
+void CharacterCounts::add(std::u16string_view text) {
+  counts_.with_free([&](std::vector<std::uint64_t>& counts) {
+    if (counts.empty()) counts.assign(kHanLimit, 0);
+    for (std::size_t i = 0; i < text.size();) {
+      const char32_t c = next_code_point(text, i);
+      if (c < kHanLimit) ++counts[c];
+    }
+  });
+}
+
+KeyFrequencies CharacterCounts::frequencies(const std::vector<GramKey>& keys) {
+  KeyFrequencies out;
+  out.freqs.assign(keys.size(), 0);
+  const std::uint64_t* han = han_bit_table();
+  const auto sum = [&](const std::vector<std::uint64_t>& counts) {
+    if (counts.empty()) return;
+    for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += counts[keys[i].low];
+    for (char32_t c = 0; c < kHanLimit; ++c)
+      if (is_han_in(han, c)) out.total += counts[c];
+  };
+  sum(counts_.first());
+  counts_.for_each_other(sum);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/analysis/document_pass.h"
@@ -60,6 +61,21 @@ struct KeyFrequencies {
 KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
                                      const std::vector<GramKey>& keys,
                                      const AnalysisOptions& options = {});
+
+// Whole documents' characters counted by code point, from any number of threads at once: the
+// frequencies of single characters without a table of n-grams.
+class CharacterCounts {
+ public:
+  void add(std::u16string_view text);
+  // The frequencies of `keys` (single characters) and the Han characters in all, as
+  // count_key_frequencies gives them.
+  KeyFrequencies frequencies(const std::vector<GramKey>& keys);
+
+ private:
+  // By code point, below kHanLimit; as many as the workers of most machines, as each is held
+  // for a whole document.
+  Sharded<std::vector<std::uint64_t>, 8> counts_;
+};
 
 // Sorts rows by a count descending, ties by key (the code points in order).
 template <class Row, class Count>

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -41,6 +42,17 @@ static_assert(std::size(kGeneratedEncodeBmp) == 0x10000);
 // U+FFFD where the pair is well-formed but unassigned.
 struct PairTable {
   std::array<char16_t, std::size_t{128} * 256> pair{};
+  // Whether only pairs with the first byte 0xFE decode outside the basic plane, as GB18030 has
+  // it: then any other pair of a lead and a trail byte decodes by the table alone.
+  bool wide_only_after_fe = true;
+  // The pair at s[0], s[1]; s[0] is 0x80..0xFF.
+  char16_t at(const unsigned char* s) const {
+    std::uint16_t both;
+    std::memcpy(&both, s, 2);
+    if constexpr (std::endian::native == std::endian::little)
+      both = static_cast<std::uint16_t>((both << 8) | (both >> 8));
+    return pair[both - 0x8000u];
+  }
 };
 constexpr char16_t kWide = 0xD800;  // no two-byte code decodes to a lone surrogate
 bool is_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -60,6 +72,7 @@ const PairTable& pair_table() {
         t->pair[(lead - 0x80) * 256 + trail] = c == 0        ? kReplacement
                                                : c < 0x10000 ? static_cast<char16_t>(c)
                                                              : kWide;
+        if (c >= 0x10000 && lead != 0xFE) t->wide_only_after_fe = false;
       }
     return t;
   }();
@@ -115,55 +128,70 @@ void append_code(std::string& out, char32_t c) {
 
 namespace {
 
-// Where a decoding stands: the next byte, at a character's start, and the code units so far.
-struct GbkCursor {
+// What a decoding does with its code units: store them or only count them. Each is handed the
+// units in order, runs of ASCII 16 bytes at a time and of plain pairs eight at a time.
+struct UnitWriter {
+  char16_t* base;
   std::size_t at = 0;
-  std::size_t units = 0;
+  void put(char16_t c) { base[at++] = c; }
+  // Eight pairs that decode by the table alone.
+  void pairs8(const PairTable& table, const unsigned char* s) {
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+    for (int k = 0; k < 8; ++k) base[at + k] = table.at(s + 2 * k);
+    at += 8;
+  }
+#ifdef LANTARO_DECODE_SSE2
+  // Writing 16 units is safe: the output never runs ahead of the input, and 16 bytes follow.
+  void ascii16(__m128i v, const unsigned char*, int taken) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(base + at),
+                     _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(base + at + 8),
+                     _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    at += static_cast<std::size_t>(taken);
+  }
+#endif
 };
-
-// Decodes whole characters from cursor.at into `out`, which has room for one code unit per byte
-// (never more are needed: every sequence of k bytes gives at most k units), until cursor.at
-// reaches `limit` (it may step past it, never into a character). Without Write nothing is written
-// and only the length is computed, by the very same steps, so it can never disagree with a
-// decoding.
-template <bool Write = true>
-void decode_steps(std::string_view bytes, char16_t* out, GbkCursor& cursor, std::size_t limit) {
+struct UnitCounter {
+  std::size_t at = 0;
+  void put(char16_t) { ++at; }
+  void pairs8(const PairTable&, const unsigned char*) { at += 8; }
+#ifdef LANTARO_DECODE_SSE2
+  void ascii16(__m128i, const unsigned char*, int taken) { at += static_cast<std::size_t>(taken); }
+#endif
+};
+// Decodes whole characters from `at` into `dst` (a UnitWriter has room for one code unit per
+// byte: never more are needed, as every sequence of k bytes gives at most k units), until `at`
+// reaches `limit` (it may step past it, never into a character). Lengths and counts take
+// the very same steps as the text, so they can never disagree with a decoding.
+template <class Writer>
+void decode_steps(std::string_view bytes, Writer& writer, std::size_t& at, std::size_t limit) {
+  Writer dst = writer;  // a local copy stays in registers
   const PairTable& tables = pair_table();
-  struct Writer {
-    char16_t* base;
-    std::size_t at = 0;
-    void put(char16_t c) {
-      if constexpr (Write) base[at] = c;
-      ++at;
-    }
-  } dst{out, cursor.units};
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = cursor.at;
+  std::size_t i = at;
+#ifdef LANTARO_DECODE_SSE2
+  const __m128i first_lead = _mm_set1_epi8(static_cast<char>(0x81));
+  const __m128i lead_span = _mm_set1_epi8(0xFD - 0x81);
+  const __m128i below_trail = _mm_set1_epi8(0x3F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i all_ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  std::size_t slow_until = 0;
+#endif
   while (i < limit) {
     unsigned char b = s[i];
     if (b < 0x80) {
 #ifdef LANTARO_DECODE_SSE2
-      // Runs of ASCII (line breaks, digits, Latin passages) go 16 bytes at a time. Writing 16
-      // units is safe: dst never runs ahead of i, and i + 16 <= n.
-      const __m128i zero = _mm_setzero_si128();
-      while (n - i >= 16) {
+      // Runs of ASCII (line breaks, digits, Latin passages) go 16 bytes at a time.
+      while (n - i >= 16 && i < limit) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if constexpr (Write) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.base + dst.at),
-                           _mm_unpacklo_epi8(v, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.base + dst.at + 8),
-                           _mm_unpackhi_epi8(v, zero));
-        }
         const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-        if (high) {
-          const int ascii = std::countr_zero(high);
-          i += static_cast<std::size_t>(ascii);
-          dst.at += ascii;
-          break;
-        }
-        i += 16;
-        dst.at += 16;
+        const int ascii = high ? std::countr_zero(high) : 16;
+        dst.ascii16(v, s + i, ascii);
+        i += static_cast<std::size_t>(ascii);
+        if (high) break;
       }
       if (i >= n) break;
       b = s[i];
@@ -178,6 +206,30 @@ void decode_steps(std::string_view bytes, char16_t* out, GbkCursor& cursor, std:
       continue;
 #endif
     }
+#ifdef LANTARO_DECODE_SSE2
+    // Chinese text between line breaks goes eight characters at a time: 16 bytes from a
+    // character's start whose even bytes are 0x81..0xFD and odd bytes 0x40..0xFE but 0x7F are
+    // eight pairs that the table alone decodes (only pairs after 0xFE leave the basic plane). A
+    // block that fails the test goes character by character.
+    if (i >= slow_until && tables.wide_only_after_fe) {
+      const std::size_t from = i;
+      while (n - i >= 16 && i < limit) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lead_offset = _mm_sub_epi8(v, first_lead);
+        const __m128i lead = _mm_cmpeq_epi8(_mm_min_epu8(lead_offset, lead_span), lead_offset);
+        const __m128i no_trail =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below_trail), v),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, all_ones)));
+        const unsigned pairs = (static_cast<unsigned>(_mm_movemask_epi8(lead)) & 0x5555u) |
+                               (~static_cast<unsigned>(_mm_movemask_epi8(no_trail)) & 0xAAAAu);
+        if (pairs != 0xFFFF) break;
+        dst.pairs8(tables, s + i);
+        i += 16;
+      }
+      if (i != from) continue;
+      slow_until = i + 16;
+    }
+#endif
     if (i + 1 < n) {  // the common case: a two-byte character
       const char16_t c = tables.pair[(std::size_t{b} - 0x80) * 256 + s[i + 1]];
       if (c != 0 && !is_surrogate(c)) {
@@ -225,15 +277,16 @@ void decode_steps(std::string_view bytes, char16_t* out, GbkCursor& cursor, std:
     dst.put(kReplacement);
     ++i;
   }
-  cursor = {i, dst.at};
+  at = i;
+  writer = dst;
 }
 
 // Decodes all of `bytes` into `out` (room for one unit per byte); returns the length written.
-template <bool Write = true>
 std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
-  GbkCursor cursor;
-  decode_steps<Write>(bytes, out, cursor, bytes.size());
-  return cursor.units;
+  UnitWriter writer{out};
+  std::size_t at = 0;
+  decode_steps(bytes, writer, at, bytes.size());
+  return writer.at;
 }
 
 #ifdef LANTARO_DECODE_SSE2
@@ -316,21 +369,22 @@ std::u16string decode_gbk(std::string_view bytes) {
 }
 
 std::size_t gbk_decoded_length(std::string_view bytes) {
-  GbkCursor cursor;
+  UnitCounter units;
+  std::size_t at = 0;
 #ifdef LANTARO_DECODE_SSE2
   // Offsets of hits need the length of everything before them: most of a document. Chinese text
   // goes 64 bytes at a time; a block that needs the table goes character by character.
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  while (bytes.size() - cursor.at >= 64) {
-    if (const std::size_t taken = count_block(s + cursor.at, cursor.units)) {
-      cursor.at += taken;
+  while (bytes.size() - at >= 64) {
+    if (const std::size_t taken = count_block(s + at, units.at)) {
+      at += taken;
       continue;
     }
-    decode_steps<false>(bytes, nullptr, cursor, cursor.at + 64);
+    decode_steps(bytes, units, at, at + 64);
   }
 #endif
-  decode_steps<false>(bytes, nullptr, cursor, bytes.size());
-  return cursor.units;
+  decode_steps(bytes, units, at, bytes.size());
+  return units.at;
 }
 
 void decode_gbk_into(std::string_view bytes, std::u16string& out) {

@@ -28,6 +28,11 @@ class ItemSink {
   // them the search need not count the characters between hits, and the places are then only
   // relative to some point of the document before the item.
   virtual bool wants_offsets() const { return true; }
+  // Whether read() wants the whole text of every document searched.
+  virtual bool wants_documents() const { return false; }
+  // On any worker thread, for every document searched, with hits or not, before its items (if
+  // wants_documents()): its whole text.
+  virtual void read(std::u16string_view text) const { (void)text; }
 };
 
 }  // namespace lantaro

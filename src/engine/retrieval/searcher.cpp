@@ -65,6 +65,7 @@ class SearchRun {
     WorkerOutput& out;
     DocumentReader reader;
     HitFinder finder;
+    std::u16string whole;  // a document decoded whole for a sink that reads every document
   };
 
   void reserve_from_last_search();
@@ -73,6 +74,7 @@ class SearchRun {
   void search_batch(std::size_t first, Worker& worker);
   void search_one(std::size_t i, Worker& worker);
   DocumentTextPtr find_items(const ReadDocument& read, const Document& document, Worker& worker);
+  void hand_whole(const DocumentBody& body, Worker& worker);
   void hand_to_sink(const Document& document, std::size_t before, Worker& worker,
                     DocumentOutcome& outcome);
   void keep_text(DocumentTextPtr text, std::string_view bytes, std::size_t before,
@@ -94,6 +96,7 @@ class SearchRun {
   bool repeated_ = false;  // the store has served a search before
   bool offsets_ = true;
   bool count_forms_ = false;
+  bool documents_wanted_ = false;  // the sink reads every document's whole text
   std::vector<DocumentOutcome> outcomes_;
   std::vector<WorkerOutput> outputs_;
   std::optional<OrderedWriter> writer_;
@@ -133,6 +136,7 @@ SearchRun::SearchRun(const std::vector<Document>& documents, std::vector<Documen
   batch_ = std::clamp<std::size_t>(count_ / (std::size_t{16} * threads_), 1, 128);
   outputs_.resize(threads_);
   offsets_ = !options.sink || options.sink->wants_offsets();
+  documents_wanted_ = options.sink && options.sink->wants_documents();
   count_forms_ = request.finds_forms();
   if (options.sink) writer_.emplace(*options.sink, (count_ + batch_ - 1) / batch_);
   // A store that searches again (a window) keeps the documents' bytes for the searches to come,
@@ -176,10 +180,12 @@ void SearchRun::work(unsigned index) {
   // A file's stamp tells later whether a kept text may be read again; keeping none, a search needs
   // none, and spares a system call per file.
   WorkerOutput& out = outputs_[index];
-  Worker worker{index, out,
+  Worker worker{index,
+                out,
                 DocumentReader(repeated_ ? &store_ : nullptr, options_.kept_document_bytes > 0),
                 HitFinder(*matcher_, {request_.left, request_.right}, offsets_,
-                          count_forms_ ? &out.forms : nullptr)};
+                          count_forms_ ? &out.forms : nullptr),
+                {}};
   try {
     for (;;) {
       if (writer_) writer_->wait_for_room([this] { return stopped(); });
@@ -246,24 +252,41 @@ DocumentTextPtr SearchRun::find_items(const ReadDocument& read, const Document& 
                                       Worker& worker) {
   FoundItems& found = worker.out.found;
   if (read.source.text) {
+    if (documents_wanted_) options_.sink->read(*read.source.text);
     worker.finder.find_in_text(*read.source.text, found);
     return read.source.text;
   }
   if (!read.source.bytes) {
-    worker.finder.find_in_bytes(document_body(read.bytes), found);
+    if (documents_wanted_)
+      hand_whole(document_body(read.bytes), worker);
+    else
+      worker.finder.find_in_bytes(document_body(read.bytes), found);
     return nullptr;
   }
   // Bytes the store keeps: a document that may hold the keywords is decoded whole and kept
   // decoded (a Chinese text takes less room as UTF-16 than the store's bytes and a second search
   // then decodes nothing).
   const DocumentBody body = document_body(*read.source.bytes);
-  if (!worker.finder.may_hit(body)) return nullptr;
+  if (!worker.finder.may_hit(body)) {
+    if (documents_wanted_) hand_whole(body, worker);
+    return nullptr;
+  }
   auto decoded = std::make_shared<std::u16string>();
   decode_body(body, *decoded);
   DocumentTextPtr text = std::move(decoded);
+  if (documents_wanted_) options_.sink->read(*text);
   worker.finder.find_in_text(*text, found);
   store_.keep_decoded(document.path, read.source.bytes, text);
   return text;
+}
+
+// Decodes a document once for both the sink and the search (which would otherwise decode the
+// lines with hits again).
+void SearchRun::hand_whole(const DocumentBody& body, Worker& worker) {
+  decode_body(body, worker.whole);
+  options_.sink->read(worker.whole);
+  if (worker.finder.may_hit(body)) worker.finder.find_in_text(worker.whole, worker.out.found);
+  if (worker.whole.capacity() > (std::size_t{4} << 20)) std::u16string().swap(worker.whole);
 }
 
 void SearchRun::hand_to_sink(const Document& document, std::size_t before, Worker& worker,

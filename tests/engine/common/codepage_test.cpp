@@ -104,7 +104,10 @@ TEST(CodePage, MixedRunsDecodeAlikeAtEveryLengthAndOffset) {
       {"\xD1\x7F", u"\uFFFD\x7F"},  // a lead byte before a byte that cannot follow it
       {"\x81\x30\x84\x36", u"\u00A5"},
       {"\x95\x32\x82\x36", u"\U00020000"},
+      {"\xFE\x51", u"\U00020087"},  // pairs outside the basic plane
+      {"\xFE\x91", u"\U000241FE"},
   };
+  const std::vector<Piece> chinese = {pieces[2], pieces[3], pieces[4], pieces[11]};
   unsigned state = 12345;
   auto next = [&state](unsigned bound) {
     state = state * 1103515245u + 12345u;
@@ -116,10 +119,14 @@ TEST(CodePage, MixedRunsDecodeAlikeAtEveryLengthAndOffset) {
     const unsigned count = next(60);
     for (unsigned k = 0; k < count; ++k) {
       // Mostly ASCII runs of any length, so vector-wide steps and their tails both occur.
-      const Piece& piece =
-          next(3) == 0 ? pieces[next(static_cast<unsigned>(pieces.size()))] : pieces[0];
-      const unsigned repeat = piece.bytes == "a" ? next(40) : 1;
+      // Mostly ASCII runs and runs of Chinese characters of any length, so vector-wide steps
+      // and their tails both occur.
+      const unsigned kind = next(3);
+      const unsigned repeat = kind == 2 ? 1 : next(40);
       for (unsigned r = 0; r < repeat; ++r) {
+        const Piece& piece = kind == 0   ? pieces[0]
+                             : kind == 1 ? chinese[next(4)]
+                                         : pieces[next(static_cast<unsigned>(pieces.size()))];
         bytes += piece.bytes;
         expected += piece.text;
       }

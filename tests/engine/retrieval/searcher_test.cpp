@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -117,7 +118,11 @@ class RecordingSink final : public ItemSink {
     for (std::size_t i = 0; i < items.size(); ++i) out += line(document, items[i], spans[i]);
   }
   void write(std::string_view formatted) override { written += formatted; }
+  bool wants_documents() const override { return whole; }
+  void read(std::u16string_view) const override { ++documents_read; }
   std::string written;
+  bool whole = false;  // asks for every document's text, which changes how the search reads
+  mutable std::atomic<std::size_t> documents_read{0};
 };
 
 TEST(Search, ParallelRunsGiveExactlyTheSequentialOutput) {
@@ -175,18 +180,26 @@ TEST(Search, ParallelRunsGiveExactlyTheSequentialOutput) {
         EXPECT_EQ(got.unreadable, expected.unreadable);
         EXPECT_EQ(item_texts(got), item_texts(expected));
       }
-      // Items handed to a sink come in the same order, whether read from files or kept texts.
-      for (DocumentStore* sink_store : {&store, &sequential_store}) {
-        RecordingSink sink;
-        SearchOptions sunk = options;
-        sunk.sink = &sink;
-        SearchResults got = search_documents(docs, request, *sink_store, sunk);
-        EXPECT_EQ(sink.written, expected_lines) << threads;
-        EXPECT_TRUE(got.list.items.empty());
-        EXPECT_EQ(got.list.documents, expected.list.documents);
-        EXPECT_EQ(got.hit_counts, expected.hit_counts);
-        EXPECT_EQ(got.status_line(), expected.status_line());
-      }
+      // Items handed to a sink come in the same order, whether read from files or kept texts, and
+      // a sink that reads every document sees each one searched.
+      for (int source = 0; source < 3; ++source)
+        for (bool whole : {false, true}) {
+          DocumentStore fresh;  // reads the files themselves
+          DocumentStore* sink_store = source == 0   ? &store
+                                      : source == 1 ? &sequential_store
+                                                    : &fresh;
+          RecordingSink sink;
+          sink.whole = whole;
+          SearchOptions sunk = options;
+          sunk.sink = &sink;
+          SearchResults got = search_documents(docs, request, *sink_store, sunk);
+          EXPECT_EQ(sink.written, expected_lines) << threads;
+          EXPECT_EQ(sink.documents_read, whole ? got.searched : 0u);
+          EXPECT_TRUE(got.list.items.empty());
+          EXPECT_EQ(got.list.documents, expected.list.documents);
+          EXPECT_EQ(got.hit_counts, expected.hit_counts);
+          EXPECT_EQ(got.status_line(), expected.status_line());
+        }
     }
   }
 }
