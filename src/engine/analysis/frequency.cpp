@@ -366,7 +366,12 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   // with Σ s_i = 1 only the documents holding it need visiting: ½ (1 + Σ (|f_i / F − s_i| − s_i)).
   // The workers' postings are visited in document order, so that the sums do not depend on which
   // worker read which document.
+  // The sums and frequencies sit in arrays of their own while the postings are visited: the rows
+  // as a whole would not stay in the cache.
   const double total = static_cast<double>(table.total);
+  std::vector<double> freqs(table.rows.size()), dps(table.rows.size(), 0.0);
+  for (std::size_t r = 0; r < table.rows.size(); ++r)
+    freqs[r] = static_cast<double>(table.rows[r].freq);
   std::vector<Postings::Reader> readers;
   for (const Worker& worker : workers) readers.emplace_back(worker.postings);
   for (;;) {
@@ -379,15 +384,15 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
     const double share = static_cast<double>(positions[readers[next].document()]) / total;
     const std::vector<std::uint32_t>& rows = row_of[next];
     readers[next].read([&](std::uint32_t id, std::uint64_t in_document) {
-      if (rows[id] == kNone) return;
-      FrequencyRow& row = table.rows[rows[id]];
-      row.dp += std::abs(static_cast<double>(in_document) / static_cast<double>(row.freq) - share) -
-                share;
+      const std::uint32_t r = rows[id];
+      if (r == kNone) return;
+      dps[r] += std::abs(static_cast<double>(in_document) / freqs[r] - share) - share;
     });
   }
   readers.clear();
   workers.clear();
-  for (FrequencyRow& row : table.rows) row.dp = std::clamp((1 + row.dp) / 2, 0.0, 1.0);
+  for (std::size_t r = 0; r < table.rows.size(); ++r)
+    table.rows[r].dp = std::clamp((1 + dps[r]) / 2, 0.0, 1.0);
   sort_by_count(table.rows, [](const FrequencyRow& row) { return row.freq; });
   return table;
 }
