@@ -42,6 +42,9 @@ bool code_point_less(std::u16string_view a, std::u16string_view b) {
 // Up to seven code units in a key, sixteen bits each, with the count of units above them: never
 // the null key, which a table keeps for its empty slots.
 constexpr std::size_t kPackedUnits = 7;
+bool is_packable(std::u16string_view text) {
+  return !text.empty() && text.size() <= kPackedUnits;
+}
 GramKey pack(std::u16string_view text) {
   GramKey key;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -61,7 +64,7 @@ std::u16string unpack(GramKey key) {
 }  // namespace
 
 void ClusterCounter::Counts::add(std::u16string_view text, std::uint64_t freq) {
-  if (!text.empty() && text.size() <= kPackedUnits) {
+  if (is_packable(text)) {
     short_texts[pack(text)] += freq;
   } else if (const auto at = long_texts.find(text); at != long_texts.end()) {
     at->second += freq;
@@ -104,7 +107,14 @@ void ClusterCounter::add(std::span<const ResultItem> items,
   hits_ += items.size();
   counted_ += found.size();
   counts_.with_free([&](Counts& counts) {
-    for (std::u16string_view cluster : found) counts.add(cluster, 1);
+    // The slots of later clusters are fetched while earlier ones count: the table of a large
+    // library's clusters outgrows the cache.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      if (k + kAhead < found.size() && is_packable(found[k + kAhead]))
+        __builtin_prefetch(counts.short_texts.slot_address(pack(found[k + kAhead])));
+      counts.add(found[k], 1);
+    }
   });
 }
 
