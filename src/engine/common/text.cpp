@@ -5,6 +5,11 @@
 
 #include "engine/common/codepage.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define LANTARO_TEXT_SSE2 1
+#endif
+
 namespace lantaro {
 namespace {
 
@@ -132,11 +137,59 @@ std::size_t utf8_decoded_length(std::string_view bytes) {
   return units;
 }
 
+#ifdef LANTARO_TEXT_SSE2
+namespace {
+
+// Writes the UTF-8 of eight units of the basic plane that each take three bytes (0x800 and up,
+// no surrogate), 24 bytes, and returns true; false, writing nothing, for any other units. Each
+// 64-bit store carries six bytes of two units: the last reaches two bytes past the 24.
+bool write_three_byte_block(const char16_t* in, char* dst) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i below = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7FF)),
+                                        _mm_setzero_si128());  // < 0x800
+  const __m128i surrogate =
+      _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                      _mm_set1_epi16(static_cast<short>(0xD800)));
+  if (_mm_movemask_epi8(_mm_or_si128(below, surrogate))) return false;
+  for (int half = 0; half < 2; ++half) {
+    // Four units as 32-bit lanes: 1110xxxx 10xxxxxx 10xxxxxx, the first byte lowest.
+    const __m128i c = half ? _mm_unpackhi_epi16(v, _mm_setzero_si128())
+                           : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+    const __m128i lead = _mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0));
+    const __m128i middle =
+        _mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0x3F)),
+                                    _mm_set1_epi32(0x80)),
+                       8);
+    const __m128i last = _mm_slli_epi32(
+        _mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x3F)), _mm_set1_epi32(0x80)), 16);
+    const __m128i bytes = _mm_or_si128(_mm_or_si128(lead, middle), last);
+    // In each 64-bit lane, the second unit's three bytes move down next to the first's.
+    const __m128i packed = _mm_or_si128(
+        _mm_and_si128(bytes, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),
+        _mm_srli_epi64(_mm_and_si128(bytes, _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0)), 8));
+    char* out = dst + 12 * half;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
 char* write_utf8(std::u16string_view text, char* dst) {
   // Written through a pointer into room for the longest result: appending byte by byte cost more
   // than the rest of printing a large result list.
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+#ifdef LANTARO_TEXT_SSE2
+    // Chinese text goes eight units at a time while more follow: the room of the next unit takes
+    // the two bytes the block writes past its own.
+    while (n - i > 8 && write_three_byte_block(text.data() + i, dst)) {
+      i += 8;
+      dst += 24;
+    }
+#endif
     char32_t cp = text[i];
     if (cp < 0x80) {
       *dst++ = static_cast<char>(cp);

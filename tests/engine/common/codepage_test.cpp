@@ -218,6 +218,39 @@ TEST(Text, Utf8ConversionReplacesMalformedInput) {
   EXPECT_EQ(utf8_decoded_length(mixed), utf8_to_utf16(mixed).size());
 }
 
+TEST(Text, Utf8OfChineseRunsWithAnyUnitAnywhere) {
+  // Runs of three-byte characters go through in blocks: every length, with a unit of each other
+  // kind at every place, must come out as one character at a time would.
+  const auto reference = [](std::u16string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      else if (c >= 0xD800 && c <= 0xDFFF)
+        c = 0xFFFD;
+      const int extra = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+      const char32_t leads[] = {0, 0xC0, 0xE0, 0xF0};
+      out += static_cast<char>(leads[extra] | (c >> (6 * extra)));
+      for (int k = extra - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+    }
+    return out;
+  };
+  const std::u16string others[] = {u"a", u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF",
+                                   u"\U00020000", std::u16string(1, char16_t{0xDC00})};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::u16string run;
+    for (std::size_t k = 0; k < length; ++k) run += static_cast<char16_t>(u'学' + k * 97);
+    ASSERT_EQ(utf16_to_utf8(run), reference(run)) << length;
+    for (const std::u16string& other : others)
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::u16string text = run.substr(0, at) + other + run.substr(at);
+        ASSERT_EQ(utf16_to_utf8(text), reference(text)) << length << " " << at;
+      }
+  }
+}
+
 TEST(Text, TrimmingKnowsTheIdeographicSpace) {
   EXPECT_EQ(trim_spaces(u"\u3000 学 而\u3000 "), u"学 而");
   EXPECT_EQ(trim_blanks(u"\t 学\t"), u"学");
