@@ -28,11 +28,8 @@ void CollocateCounter::add(std::span<const ResultItem> items,
   // overlap, a few places back: those are merged or put in place; only items far out of order
   // leave the positions to be sorted and merged at the end.
   // Room for every unit of the spans at once: a large document with thousands of hits would
-  // otherwise move its positions again and again as they grow. The room is the thread's, kept
-  // from one document to the next: fresh memory for each would be mapped in page by page.
-  thread_local std::vector<WindowPosition> room;
-  std::vector<WindowPosition>& positions = room;
-  positions.clear();
+  // otherwise move its positions again and again as they grow.
+  std::vector<WindowPosition> positions;
   std::size_t units = 0;
   for (const std::u16string_view span : spans) units += span.size();
   positions.reserve(units);
@@ -93,7 +90,6 @@ void CollocateCounter::add(std::span<const ResultItem> items,
   }
   hits_ += items.size();
   window_ += positions.size();
-
   counts_.with_free([&](Counts& counts) {
     if (length_ == 1 && counts.plane.empty()) counts.plane.resize(0x10000);
     for (const WindowPosition& p : positions) {
@@ -104,8 +100,6 @@ void CollocateCounter::add(std::span<const ResultItem> items,
       count.right += (p.sides >> 1) & 1;
     }
   });
-  // A very large document's room is given back rather than kept for the rest of the pass.
-  if (positions.capacity() > (std::size_t{1} << 20)) std::vector<WindowPosition>().swap(positions);
 }
 
 void measure_collocate(CollocateRow& row, std::uint64_t hits, std::uint64_t window,

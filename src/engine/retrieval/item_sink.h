@@ -32,7 +32,7 @@ class ItemSink {
   virtual bool wants_documents() const { return false; }
   // On any worker thread, for every document searched, with hits or not, before its items (if
   // wants_documents()): its whole text.
-  virtual void read(std::u16string_view text) const { (void)text; }
+  virtual void read(std::u16string_view /*text*/) const {}
 };
 
 }  // namespace lantaro
