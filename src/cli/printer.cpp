@@ -74,6 +74,22 @@ void append_text_item(std::string& out, std::u16string_view span, std::string_vi
   out += '\n';
 }
 
+// The text output of many items: the room for all of them is made once, since making it item by
+// item (clearing it each time) costs about as much as writing the items.
+void append_text_items(std::string& out, std::span<const std::u16string_view> spans,
+                       std::string_view citation) {
+  std::size_t bound = 0;
+  for (std::u16string_view span : spans) bound += 3 * span.size() + citation.size() + 1;
+  append_written(out, bound, [&](char* at) {
+    for (std::u16string_view span : spans) {
+      at = write_utf8(span, at);
+      at = std::copy(citation.begin(), citation.end(), at);
+      *at++ = '\n';
+    }
+    return at;
+  });
+}
+
 // One item of the --json output's "items" array, after a comma (which the first item goes without).
 void append_json_item(std::string& out, std::string_view path, const ResultItem& item,
                       std::u16string_view span, std::string_view citation) {
@@ -295,7 +311,7 @@ void SearchItemPrinter::format(const Document& document, std::span<const ResultI
                                std::span<const std::u16string_view> spans, std::string& out) const {
   const std::string citation = utf8_citation(document);
   if (!json_) {
-    for (std::u16string_view span : spans) append_text_item(out, span, citation);
+    append_text_items(out, spans, citation);
     return;
   }
   const std::string path = json_string(document.relative_path);

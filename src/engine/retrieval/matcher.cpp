@@ -140,6 +140,16 @@ std::size_t KeywordFinder::find(std::u16string_view text, std::size_t from,
   return npos;
 }
 
+void KeywordFinder::find_all(std::u16string_view text, std::vector<Hit>& hits) const {
+  if (forms_.empty() && literal_.size() == 1) {
+    scan::for_each_unit(text, literal_[0], [&](std::size_t p) { hits.push_back({p, 1}); });
+    return;
+  }
+  std::size_t length = 0;
+  for (std::size_t p = find(text, 0, length); p != npos; p = find(text, p + length, length))
+    hits.push_back({p, length});
+}
+
 ChoiceRun KeywordFinder::choices() const {
   ChoiceRun run;
   if (forms_.empty()) {
@@ -177,10 +187,7 @@ void LiteralMatcher::find(std::u16string_view text, std::vector<Hit>& hits) cons
   hits.clear();
   if (unmatchable_) return;
   if (!request_.two_keywords()) {
-    std::size_t length = 0;
-    for (std::size_t p = first_.find(text, 0, length); p != npos;
-         p = first_.find(text, p + length, length))
-      hits.push_back({p, length});
+    first_.find_all(text, hits);
     return;
   }
   find_pairs(text, hits);

@@ -37,6 +37,8 @@ class KeywordFinder {
 
   // The first occurrence at or after `from` and its length; npos when there is none.
   std::size_t find(std::u16string_view text, std::size_t from, std::size_t& length) const;
+  // Every occurrence that does not overlap an earlier one, appended in order.
+  void find_all(std::u16string_view text, std::vector<Hit>& hits) const;
   // The length of an occurrence at `pos`, or 0.
   std::size_t length_at(std::u16string_view text, std::size_t pos) const;
   std::size_t min_length() const { return min_length_; }
