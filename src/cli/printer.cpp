@@ -149,20 +149,29 @@ void print_json_items(Printer& out, const ResultList& items) {
   }
 }
 
-// The hit grid as a table: the text output numbers its rows, the JSON output names the documents.
-Table hit_grid_table(const SearchResults& results) {
-  const ResultList& list = results.list;
-  Table table;
-  table.columns = {{utf16_to_utf8(kHitGridHeader[0]), ""},
-                   {"", "document"},
-                   {utf16_to_utf8(kHitGridHeader[1]), "name"},
-                   {utf16_to_utf8(kHitGridHeader[2]), "hits"}};
-  table.rows.reserve(list.documents.size());
-  for (std::size_t i = 0; i < list.documents.size(); ++i)
-    table.rows.push_back({std::uint64_t{i + 1}, list.documents[i].relative_path,
-                          utf16_to_utf8(list.documents[i].display_name),
-                          std::uint64_t{results.hit_counts[i]}});
-  return table;
+// The hit grid's columns: the text output numbers its rows, the JSON output names the documents.
+std::vector<TableColumn> hit_grid_columns() {
+  return {{utf16_to_utf8(kHitGridHeader[0]), ""},
+          {"", "document"},
+          {utf16_to_utf8(kHitGridHeader[1]), "name"},
+          {utf16_to_utf8(kHitGridHeader[2]), "hits"}};
+}
+
+// Its rows, made one at a time in the same cells: a search of a large library may have hits in
+// every one of hundreds of thousands of documents.
+auto hit_grid_row(const SearchResults& results) {
+  return [&results](std::size_t i, std::vector<TableCell>& cells) -> const std::vector<TableCell>& {
+    const Document& document = results.list.documents[i];
+    cells.resize(4);
+    cells[0] = std::uint64_t{i + 1};
+    cells[1] = document.relative_path;
+    if (!std::holds_alternative<std::string>(cells[2])) cells[2] = std::string();
+    std::string& name = std::get<std::string>(cells[2]);
+    name.clear();
+    append_utf8(name, document.display_name);
+    cells[3] = std::uint64_t{results.hit_counts[i]};
+    return cells;
+  };
 }
 
 void append_cell(std::string& out, const TableCell& cell, bool json) {
@@ -340,16 +349,16 @@ void print_search_items(Printer& out, const ResultList& items, bool json) {
 }
 
 void print_search_tail(Printer& out, const SearchResults& results, bool json) {
-  const Table grid = hit_grid_table(results);
+  const std::size_t rows = results.list.documents.size();
   if (!json) {
     out << "\n";
-    print_table_text(out, grid);
+    print_rows_text(out, hit_grid_columns(), rows, hit_grid_row(results));
     out << std::u16string_view(results.status_line()) << "\n"
         << std::u16string_view(results.hit_line()) << "\n";
     return;
   }
   out << "],\n\"documents\":";
-  print_table_json(out, grid);
+  print_rows_json(out, hit_grid_columns(), rows, hit_grid_row(results));
   out << ",\n\"searched\":" << results.searched << ",\"hit_documents\":" << results.hit_documents()
       << ",\"hits\":" << results.total_hits();
   if (results.request.finds_forms()) {

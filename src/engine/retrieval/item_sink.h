@@ -12,8 +12,9 @@
 namespace lantaro {
 
 // Takes a search's items as they are found, in place of the result list, whose items then stay
-// empty (its documents, hit counts and summary lines are as ever): a command line run in document
-// order prints a million items without ever holding them.
+// empty (its documents, hit counts and summary lines are as ever; its texts are empty, as no item
+// reads them): a command line run in document order prints a million items without ever holding
+// them.
 class ItemSink {
  public:
   virtual ~ItemSink() = default;

@@ -399,9 +399,12 @@ void SearchRun::merge_document(std::size_t i, SearchResults& results) {
   // an extraction) need not.
   std::optional<platform::FileStamp> unchanged;
   if (options_.kept_document_bytes > 0) unchanged = stamp;
-  results.list.texts.push_back(
-      kept ? std::move(kept)
-           : DocumentText::of_file(results.list.documents.back().path, unchanged));
+  if (options_.sink)
+    results.list.texts.emplace_back();  // no item of the list will ever read it
+  else
+    results.list.texts.push_back(
+        kept ? std::move(kept)
+             : DocumentText::of_file(results.list.documents.back().path, unchanged));
   results.hit_counts.push_back(o.item_count);
   if (!options_.sink) merge_items(o, index, results);
 }
