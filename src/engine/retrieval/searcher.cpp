@@ -132,8 +132,10 @@ SearchRun::SearchRun(const std::vector<Document>& documents, std::vector<Documen
   // Workers take runs of consecutive documents: one shared counter update per document would pass
   // its cache line between the cores more often than most documents take to search, and the longer
   // a worker stays in one folder, the less its folder cursor and outputs change hands. Runs stay
-  // short enough that every worker gets many, so all finish at about the same time.
-  batch_ = std::clamp<std::size_t>(count_ / (std::size_t{16} * threads_), 1, 128);
+  // short enough that every worker gets many, so all finish at about the same time, and so that
+  // what a run prints for a sink is a buffer small enough to come back for reuse soon: a run of
+  // fifty large documents full of hits prints megabytes into fresh pages.
+  batch_ = std::clamp<std::size_t>(count_ / (std::size_t{256} * threads_), 1, 128);
   outputs_.resize(threads_);
   offsets_ = !options.sink || options.sink->wants_offsets();
   documents_wanted_ = options.sink && options.sink->wants_documents();
