@@ -151,18 +151,16 @@ bool write_three_byte_block(const char16_t* in, char* dst) {
       _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
                       _mm_set1_epi16(static_cast<short>(0xD800)));
   if (_mm_movemask_epi8(_mm_or_si128(below, surrogate))) return false;
+  // Each unit's first two bytes (1110xxxx, 10xxxxxx) in its 16 bits, its last (10xxxxxx) apart.
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+  const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 2), _mm_set1_epi16(0x3F00)),
+                                      _mm_set1_epi16(static_cast<short>(0x8000)));
+  const __m128i first_two = _mm_or_si128(lead, middle);
+  const __m128i last = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
   for (int half = 0; half < 2; ++half) {
-    // Four units as 32-bit lanes: 1110xxxx 10xxxxxx 10xxxxxx, the first byte lowest.
-    const __m128i c = half ? _mm_unpackhi_epi16(v, _mm_setzero_si128())
-                           : _mm_unpacklo_epi16(v, _mm_setzero_si128());
-    const __m128i lead = _mm_or_si128(_mm_srli_epi32(c, 12), _mm_set1_epi32(0xE0));
-    const __m128i middle =
-        _mm_slli_epi32(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0x3F)),
-                                    _mm_set1_epi32(0x80)),
-                       8);
-    const __m128i last = _mm_slli_epi32(
-        _mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x3F)), _mm_set1_epi32(0x80)), 16);
-    const __m128i bytes = _mm_or_si128(_mm_or_si128(lead, middle), last);
+    // Four units as 32-bit lanes of their three bytes, the first lowest.
+    const __m128i bytes =
+        half ? _mm_unpackhi_epi16(first_two, last) : _mm_unpacklo_epi16(first_two, last);
     // In each 64-bit lane, the second unit's three bytes move down next to the first's.
     const __m128i packed = _mm_or_si128(
         _mm_and_si128(bytes, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),

@@ -100,7 +100,7 @@ inline const char16_t* find_last_line_break(const char16_t* begin, const char16_
   return nullptr;
 }
 
-// Calls emit(position) for every c in [0, size), in order. A frequent character has a hit every few
+// Calls emit(position) for every c in the text, in order. A frequent character has a hit every few
 // dozen units; taking them all from one pass spares a search started, and a tail looked at unit by
 // unit, for each.
 template <typename Emit>
@@ -109,15 +109,25 @@ inline void for_each_unit(std::u16string_view text, char16_t c, Emit emit) {
   const char16_t* p = base;
   const char16_t* end = base + text.size();
 #ifdef LANTARO_SCAN_SSE2
-  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
-  for (; end - p >= 16; p += 16) {
-    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle);
-    const __m128i b =
-        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), needle);
+  if (end - p >= 16) {
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
     // One bit a unit: the comparisons' all-ones units pack to all-ones bytes.
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); mask;
-         mask &= mask - 1)
-      emit(static_cast<std::size_t>(p - base) + static_cast<std::size_t>(std::countr_zero(mask)));
+    auto matches = [&](const char16_t* at) {
+      const __m128i a =
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle);
+      const __m128i b =
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), needle);
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    };
+    auto emit_all = [&](const char16_t* at, unsigned mask) {
+      for (; mask; mask &= mask - 1)
+        emit(static_cast<std::size_t>(at - base) + static_cast<std::size_t>(std::countr_zero(mask)));
+    };
+    for (; end - p > 16; p += 16) emit_all(p, matches(p));
+    // The last block ends with the text, leaving out the units already looked at.
+    const char16_t* last = end - 16;
+    emit_all(last, matches(last) & (~0u << (p - last)));
+    return;
   }
 #endif
   for (; p < end; ++p)
