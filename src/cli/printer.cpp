@@ -1,6 +1,7 @@
 #include "cli/printer.h"
 
 #include <charconv>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/common/messages.h"
@@ -11,21 +12,31 @@
 namespace lantaro {
 namespace {
 
-// The escape of one character that JSON does not take as it is.
-void append_json_escape(std::string& out, char c) {
+// The escape of one character that JSON does not take as it is, written at `at`: at most six bytes.
+char* write_json_escape(char* at, char c) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '\\';
+  *at++ = '\\';
   switch (c) {
     case '"':
-    case '\\': out += c; break;
-    case '\n': out += 'n'; break;
-    case '\r': out += 'r'; break;
-    case '\t': out += 't'; break;
+    case '\\': *at++ = c; break;
+    case '\n': *at++ = 'n'; break;
+    case '\r': *at++ = 'r'; break;
+    case '\t': *at++ = 't'; break;
     default: {
       const auto u = static_cast<unsigned char>(c);
-      for (char e : {'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]}) out += e;
+      for (char e : {'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]}) *at++ = e;
     }
   }
+  return at;
+}
+
+// The text in `out` grows by `bound` bytes for `write` to fill from its start; `write` returns the
+// end of what it wrote, and the rest is cut off again.
+template <typename Write>
+void append_written(std::string& out, std::size_t bound, Write write) {
+  const std::size_t at = out.size();
+  out.resize(at + bound);
+  out.resize(static_cast<std::size_t>(write(out.data() + at) - out.data()));
 }
 
 // JSON's quoted form of text (without the quotes): the stretches between the rare characters that
@@ -37,18 +48,9 @@ void append_json_escaped_as(std::string& out, Text text, AppendPlain append_plai
     const std::size_t at = next_escape(from);
     append_plain(out, text.substr(from, at - from));
     if (at == text.size()) return;
-    append_json_escape(out, static_cast<char>(text[at]));
+    append_written(out, 6, [&](char* to) { return write_json_escape(to, static_cast<char>(text[at])); });
     from = at + 1;
   }
-}
-
-// The text in `out` grows by `bound` bytes for `write` to fill from its start; `write` returns the
-// end of what it wrote, and the rest is cut off again.
-template <typename Write>
-void append_written(std::string& out, std::size_t bound, Write write) {
-  const std::size_t at = out.size();
-  out.resize(at + bound);
-  out.resize(static_cast<std::size_t>(write(out.data() + at) - out.data()));
 }
 
 void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
@@ -67,69 +69,120 @@ void append_double(std::string& out, double n) {
   append_written(out, 32, [&](char* at) { return std::to_chars(at, at + 32, n).ptr; });
 }
 
-// One item of the text output: its line as the list shows it.
-void append_text_item(std::string& out, std::u16string_view span, std::string_view citation) {
-  append_utf8(out, span);
-  out += citation;
-  out += '\n';
+// Items written through a pointer into room made for several at a time: making room item by item
+// (clearing it each time) costs about as much as writing the items, and room for all of a large
+// document's items leaves the cache before they are written. bound(i) is the most that write(i,
+// at) writes.
+template <class Bound, class Write>
+void append_items_written(std::string& out, std::size_t count, Bound bound, Write write) {
+  constexpr std::size_t kRoom = std::size_t{16} << 10;
+  for (std::size_t first = 0; first < count;) {
+    std::size_t last = first, room = 0;
+    do {
+      room += bound(last++);
+    } while (last < count && room < kRoom);
+    append_written(out, room, [&](char* at) {
+      for (std::size_t i = first; i < last; ++i) at = write(i, at);
+      return at;
+    });
+    first = last;
+  }
 }
 
-// The text output of many items: the room for all of them is made once, since making it item by
-// item (clearing it each time) costs about as much as writing the items.
+char* write_bytes(char* at, std::string_view bytes) {
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
+// JSON's quoted form of text (without the quotes): at most six bytes a unit.
+char* write_json_escaped(std::u16string_view text, char* at) {
+  const char16_t* end = text.data() + text.size();
+  for (const char16_t* from = text.data();;) {
+    const char16_t* escape = scan::find_json_escape(from, end);
+    at = write_utf8(std::u16string_view(from, static_cast<std::size_t>(escape - from)), at);
+    if (escape == end) return at;
+    at = write_json_escape(at, static_cast<char>(*escape));
+    from = escape + 1;
+  }
+}
+
+// The text output of one document's items: each its line as the list shows it.
 void append_text_items(std::string& out, std::span<const std::u16string_view> spans,
                        std::string_view citation) {
-  std::size_t bound = 0;
-  for (std::u16string_view span : spans) bound += 3 * span.size() + citation.size() + 1;
-  append_written(out, bound, [&](char* at) {
-    for (std::u16string_view span : spans) {
-      at = write_utf8(span, at);
-      at = std::copy(citation.begin(), citation.end(), at);
-      *at++ = '\n';
-    }
-    return at;
-  });
+  append_items_written(
+      out, spans.size(), [&](std::size_t i) { return 3 * spans[i].size() + citation.size() + 1; },
+      [&](std::size_t i, char* at) {
+        at = write_bytes(write_utf8(spans[i], at), citation);
+        *at++ = '\n';
+        return at;
+      });
 }
 
-// One item of the --json output's "items" array, after a comma (which the first item goes without).
-void append_json_item(std::string& out, std::string_view path, const ResultItem& item,
-                      std::u16string_view span, std::string_view citation) {
-  out += ",\n{\"document\":";
-  out += path;
-  out += ",\"start\":";
-  append_number(out, item.hit_start);
-  out += ",\"length\":";
-  append_number(out, item.hit_length);
-  out += ",\"text\":\"";
-  append_json_escaped(out, span);
-  append_json_escaped_utf8(out, citation);
-  out += "\"}";
+// A citation as it ends an item of the --json output: escaped, then the text's closing quote and
+// the item's brace.
+std::string json_tail(std::string_view citation) {
+  std::string tail;
+  append_json_escaped_utf8(tail, citation);
+  tail += "\"}";
+  return tail;
+}
+
+// The --json output of one document's items: each an object of the "items" array after a comma
+// (which the first item goes without). `path` is the document's as a JSON string, `tail` its
+// citation's json_tail().
+void append_json_items(std::string& out, std::string_view path, std::string_view tail,
+                       std::span<const ResultItem> items,
+                       std::span<const std::u16string_view> spans) {
+  static constexpr std::string_view kParts[] = {",\n{\"document\":", ",\"start\":",
+                                                ",\"length\":", ",\"text\":\""};
+  constexpr std::size_t kNumber = 20;  // digits of the largest 64-bit number
+  std::size_t fixed = path.size() + tail.size() + 2 * kNumber;
+  for (std::string_view part : kParts) fixed += part.size();
+  append_items_written(
+      out, items.size(), [&](std::size_t i) { return fixed + 6 * spans[i].size(); },
+      [&](std::size_t i, char* at) {
+        at = write_bytes(write_bytes(at, kParts[0]), path);
+        at = write_bytes(at, kParts[1]);
+        at = std::to_chars(at, at + kNumber, items[i].hit_start).ptr;
+        at = write_bytes(at, kParts[2]);
+        at = std::to_chars(at, at + kNumber, items[i].hit_length).ptr;
+        at = write_json_escaped(spans[i], write_bytes(at, kParts[3]));
+        return write_bytes(at, tail);
+      });
 }
 
 std::string utf8_citation(const Document& document) {
   return utf16_to_utf8(citation_suffix(document.display_name));
 }
 
-// Each document's citation suffix as UTF-8, converted once rather than once for each item.
+// Each document's citation suffix as UTF-8 (or for --json, its json_tail()), converted once rather
+// than once for each item.
 class Citations {
  public:
-  explicit Citations(const ResultList& list) : list_(list), texts_(list.documents.size()) {}
+  Citations(const ResultList& list, bool json)
+      : list_(list), json_(json), texts_(list.documents.size()) {}
   std::string_view of(std::uint32_t document) {
     std::string& text = texts_.at(document);
-    if (text.empty()) text = utf8_citation(list_.documents[document]);
+    if (text.empty()) {
+      text = utf8_citation(list_.documents[document]);
+      if (json_) text = json_tail(text);
+    }
     return text;
   }
 
  private:
   const ResultList& list_;
+  bool json_;
   std::vector<std::string> texts_;
 };
 
 constexpr std::string_view kJsonHead = "{\"items\":[";
 
 void print_text_items(Printer& out, const ResultList& items) {
-  Citations citations(items);
+  Citations citations(items, false);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    append_text_item(out.block(), items.span_text(i), citations.of(items.items[i].document));
+    const std::u16string_view span = items.span_text(i);
+    append_text_items(out.block(), {&span, 1}, citations.of(items.items[i].document));
     if (out.full()) out.flush();
   }
 }
@@ -137,13 +190,14 @@ void print_text_items(Printer& out, const ResultList& items) {
 void print_json_items(Printer& out, const ResultList& items) {
   std::vector<std::string> paths;  // the same for every item of a document: escaped once
   for (const Document& d : items.documents) paths.push_back(json_string(d.relative_path));
-  Citations citations(items);
+  Citations citations(items, true);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ResultItem& item = items.items[i];
+    const std::u16string_view span = items.span_text(i);
     std::string& block = out.block();
     const std::size_t at = block.size();
-    append_json_item(block, paths[item.document], item, items.span_text(i),
-                     citations.of(item.document));
+    append_json_items(block, paths[item.document], citations.of(item.document), {&item, 1},
+                      {&span, 1});
     if (i == 0) block.erase(at, 1);  // the first item goes without a comma
     if (out.full()) out.flush();
   }
@@ -323,9 +377,7 @@ void SearchItemPrinter::format(const Document& document, std::span<const ResultI
     append_text_items(out, spans, citation);
     return;
   }
-  const std::string path = json_string(document.relative_path);
-  for (std::size_t i = 0; i < items.size(); ++i)
-    append_json_item(out, path, items[i], spans[i], citation);
+  append_json_items(out, json_string(document.relative_path), json_tail(citation), items, spans);
 }
 
 void SearchItemPrinter::write(std::string_view formatted) {
