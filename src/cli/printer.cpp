@@ -48,7 +48,8 @@ void append_json_escaped_as(std::string& out, Text text, AppendPlain append_plai
     const std::size_t at = next_escape(from);
     append_plain(out, text.substr(from, at - from));
     if (at == text.size()) return;
-    append_written(out, 6, [&](char* to) { return write_json_escape(to, static_cast<char>(text[at])); });
+    append_written(out, 6,
+                   [&](char* to) { return write_json_escape(to, static_cast<char>(text[at])); });
     from = at + 1;
   }
 }
@@ -133,8 +134,8 @@ std::string json_tail(std::string_view citation) {
 void append_json_items(std::string& out, std::string_view path, std::string_view tail,
                        std::span<const ResultItem> items,
                        std::span<const std::u16string_view> spans) {
-  static constexpr std::string_view kParts[] = {",\n{\"document\":", ",\"start\":",
-                                                ",\"length\":", ",\"text\":\""};
+  static constexpr std::string_view kParts[] = {
+      ",\n{\"document\":", ",\"start\":", ",\"length\":", ",\"text\":\""};
   constexpr std::size_t kNumber = 20;  // digits of the largest 64-bit number
   std::size_t fixed = path.size() + tail.size() + 2 * kNumber;
   for (std::string_view part : kParts) fixed += part.size();

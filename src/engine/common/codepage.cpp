@@ -281,14 +281,6 @@ void decode_steps(std::string_view bytes, Writer& writer, std::size_t& at, std::
   writer = dst;
 }
 
-// Decodes all of `bytes` into `out` (room for one unit per byte); returns the length written.
-std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
-  UnitWriter writer{out};
-  std::size_t at = 0;
-  decode_steps(bytes, writer, at, bytes.size());
-  return writer.at;
-}
-
 #ifdef LANTARO_DECODE_SSE2
 // Without a popcnt instruction in the baseline, std::popcount is a library call; this is not.
 std::uint64_t count_bits(std::uint64_t x) {
@@ -385,6 +377,13 @@ std::size_t gbk_decoded_length(std::string_view bytes) {
 #endif
   decode_steps(bytes, units, at, bytes.size());
   return units.at;
+}
+
+std::size_t decode_gbk_into(std::string_view bytes, char16_t* out) {
+  UnitWriter writer{out};
+  std::size_t at = 0;
+  decode_steps(bytes, writer, at, bytes.size());
+  return writer.at;
 }
 
 void decode_gbk_into(std::string_view bytes, std::u16string& out) {

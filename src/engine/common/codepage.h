@@ -15,6 +15,8 @@ std::u16string decode_gbk(std::string_view bytes);
 std::size_t gbk_decoded_length(std::string_view bytes);
 // decode_gbk into `out` (replaced), whose capacity is reused.
 void decode_gbk_into(std::string_view bytes, std::u16string& out);
+// decode_gbk written at `out`, which has room for one unit a byte; returns the units written.
+std::size_t decode_gbk_into(std::string_view bytes, char16_t* out);
 
 // Never loses a character; a lone surrogate (not text at all) is written as U+FFFD.
 std::string encode_gbk(std::u16string_view text);

@@ -25,11 +25,14 @@ class HitFinder {
   // `offsets`: whether the items need their places in the document's text; without, the places
   // are relative to some point before each item and the characters between hits go uncounted.
   // `forms`: where to count the texts the hits had, or null when they go uncounted.
-  HitFinder(const Matcher& matcher, ItemReach reach, bool offsets, FormCounts* forms)
+  // `in_place`: whether the items of each document are handed on before the next is read (and
+  // before trim()), so that their spans may stay in the text read (FoundItems::in_place).
+  HitFinder(const Matcher& matcher, ItemReach reach, bool offsets, FormCounts* forms, bool in_place)
       : matcher_(matcher),
         prefilter_(matcher.prefilter()),
         reach_(reach),
         offsets_(offsets),
+        in_place_(in_place),
         forms_(forms) {}
 
   // Whether the bytes can hold a hit, as far as the prefilter tells.
@@ -42,16 +45,28 @@ class HitFinder {
   void trim();
 
  private:
+  // A line holding the anchor: where it lies in lines_, and where in the document's text.
+  struct LinePlace {
+    std::size_t at;
+    std::size_t size;
+    std::size_t units;
+  };
+
   void find_in_lines(const DocumentBody& body, FoundItems& found);
+  void decode_line(const DocumentBody& line, std::size_t units);
   void count_forms(std::u16string_view text);
 
   const Matcher& matcher_;
   BytePrefilter prefilter_;
   ItemReach reach_;
   bool offsets_;
+  bool in_place_;
   FormCounts* forms_;
-  std::u16string line_;    // the decoded line (or document) being searched
-  std::vector<Hit> hits_;  // reused for every document
+  std::u16string line_;            // a document decoded whole
+  std::u16string lines_;           // a document's lines holding the anchor, one after another
+  std::size_t lines_size_ = 0;     // of lines_, whose room beyond is kept for the next ones
+  std::vector<LinePlace> places_;  // of those lines
+  std::vector<Hit> hits_;          // reused for every document
 };
 
 }  // namespace lantaro

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +64,16 @@ class SpanBuffers {
   std::vector<std::u16string> buffers_;
 };
 
-// Items found by one worker, with their spans' characters.
+// Items found by one worker, with their spans' characters: kept in `spans`, or, for items handed
+// on before the next document is read, left in the text the finder read (`in_place`, where each
+// item's span starts at its `chars`).
 struct FoundItems {
   std::vector<ResultItem> items;
   SpanBuffers spans;
+  std::optional<std::u16string_view> in_place;
+  std::u16string_view span(const ResultItem& item) const {
+    return in_place ? in_place->substr(item.chars, item.length) : spans.view(item);
+  }
 };
 
 }  // namespace lantaro

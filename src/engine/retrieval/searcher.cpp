@@ -186,7 +186,7 @@ void SearchRun::work(unsigned index) {
                 out,
                 DocumentReader(repeated_ ? &store_ : nullptr, options_.kept_document_bytes > 0),
                 HitFinder(*matcher_, {request_.left, request_.right}, offsets_,
-                          count_forms_ ? &out.forms : nullptr),
+                          count_forms_ ? &out.forms : nullptr, options_.sink != nullptr),
                 {}};
   try {
     for (;;) {
@@ -229,9 +229,11 @@ void SearchRun::search_one(std::size_t i, Worker& worker) {
   const std::size_t before = out.found.items.size();
   const SpanBuffers::Mark mark = out.found.spans.mark();
   DocumentTextPtr text = find_items(read, document, worker);
-  worker.finder.trim();
+  // A sink reads the spans where the search found them: in the text, before any buffer is trimmed.
   if (options_.sink && out.found.items.size() != before)
     hand_to_sink(document, before, worker, outcome);
+  worker.finder.trim();
+  if (worker.whole.capacity() > (std::size_t{4} << 20)) std::u16string().swap(worker.whole);
   if (outcome.item_count != 0 || out.found.items.size() != before) {
     outcome.worker = worker.index;
     if (!options_.sink) outcome.item_count = out.found.items.size() - before;
@@ -288,7 +290,6 @@ void SearchRun::hand_whole(const DocumentBody& body, Worker& worker) {
   decode_body(body, worker.whole);
   options_.sink->read(worker.whole);
   if (worker.finder.may_hit(body)) worker.finder.find_in_text(worker.whole, worker.out.found);
-  if (worker.whole.capacity() > (std::size_t{4} << 20)) std::u16string().swap(worker.whole);
 }
 
 void SearchRun::hand_to_sink(const Document& document, std::size_t before, Worker& worker,
@@ -297,9 +298,9 @@ void SearchRun::hand_to_sink(const Document& document, std::size_t before, Worke
   const std::span<const ResultItem> found(out.found.items.data() + before,
                                           out.found.items.size() - before);
   out.views.clear();
-  // Every item has its span in a buffer: nothing is kept for a sink, and the buffers, emptied
-  // after each document, never run out.
-  for (const ResultItem& item : found) out.views.push_back(out.found.spans.view(item));
+  // Every item has its span in the text searched or in a buffer: nothing is kept for a sink, and
+  // the buffers, emptied after each document, never run out.
+  for (const ResultItem& item : found) out.views.push_back(out.found.span(item));
   options_.sink->format(document, found, out.views, out.formatted);
   outcome.item_count = found.size();
   out.found.items.resize(before);

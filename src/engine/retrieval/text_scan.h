@@ -121,7 +121,8 @@ inline void for_each_unit(std::u16string_view text, char16_t c, Emit emit) {
     };
     auto emit_all = [&](const char16_t* at, unsigned mask) {
       for (; mask; mask &= mask - 1)
-        emit(static_cast<std::size_t>(at - base) + static_cast<std::size_t>(std::countr_zero(mask)));
+        emit(static_cast<std::size_t>(at - base) +
+             static_cast<std::size_t>(std::countr_zero(mask)));
     };
     for (; end - p > 16; p += 16) emit_all(p, matches(p));
     // The last block ends with the text, leaving out the units already looked at.

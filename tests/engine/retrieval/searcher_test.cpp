@@ -380,9 +380,22 @@ TEST(Search, SpansKeepTheirPlacesAcrossManyBuffersAndOversizedOnes) {
     const SearchResults results = search_documents({document}, request, store);
     ASSERT_GE(results.total_hits(), 4u);
     const std::u16string_view text = *results.list.texts[0];
+    std::string expected;
     for (std::size_t i = 0; i < results.list.size(); ++i) {
       const ResultItem& item = results.list.items[i];
       ASSERT_EQ(results.list.span_text(i), text.substr(item.start, item.length)) << i;
+      expected += RecordingSink::line(document, item, results.list.span_text(i));
+    }
+    // A sink reads the spans where the search found them, in buffers a document this large makes
+    // the search give back afterwards.
+    for (bool whole : {false, true}) {
+      RecordingSink sink;
+      sink.whole = whole;
+      SearchOptions options;
+      options.sink = &sink;
+      DocumentStore fresh;
+      search_documents({document}, request, fresh, options);
+      EXPECT_EQ(sink.written, expected) << whole;
     }
   }
 }
