@@ -42,9 +42,7 @@ bool code_point_less(std::u16string_view a, std::u16string_view b) {
 // Up to seven code units in a key, sixteen bits each, with the count of units above them: never
 // the null key, which a table keeps for its empty slots.
 constexpr std::size_t kPackedUnits = 7;
-bool is_packable(std::u16string_view text) {
-  return !text.empty() && text.size() <= kPackedUnits;
-}
+bool is_packable(std::u16string_view text) { return !text.empty() && text.size() <= kPackedUnits; }
 GramKey pack(std::u16string_view text) {
   GramKey key;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -237,8 +237,13 @@ TEST(Text, Utf8OfChineseRunsWithAnyUnitAnywhere) {
     }
     return out;
   };
-  const std::u16string others[] = {u"a", u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF",
-                                   u"\U00020000", std::u16string(1, char16_t{0xDC00})};
+  const std::u16string others[] = {u"a",
+                                   u"\u00E9",
+                                   u"\u07FF",
+                                   u"\u0800",
+                                   u"\uFFFF",
+                                   u"\U00020000",
+                                   std::u16string(1, char16_t{0xDC00})};
   for (std::size_t length = 0; length <= 40; ++length) {
     std::u16string run;
     for (std::size_t k = 0; k < length; ++k) run += static_cast<char16_t>(u'学' + k * 97);
