@@ -19,22 +19,6 @@ const ByteNeedles& needles_of(const RunBytes& run, const DocumentBody& body) {
   return body.encoding == DocumentEncoding::Gbk ? run.gbk : run.utf8;
 }
 
-// The spans of the items from `first` on, read in `text`: left where `text` starts at `*at` in the
-// text they stay in, else kept. The items move by `units`, where `text` starts in the document's
-// text.
-void place_spans(std::u16string_view text, std::size_t first, std::size_t units,
-                 std::optional<std::size_t> at, FoundItems& found) {
-  for (std::size_t i = first; i < found.items.size(); ++i) {
-    ResultItem& item = found.items[i];
-    if (at)
-      item.chars = static_cast<std::uint32_t>(*at + item.start);
-    else
-      found.spans.keep(text.substr(item.start, item.length), item);
-    item.start += units;
-    item.hit_start += units;
-  }
-}
-
 }  // namespace
 
 void decode_body(const DocumentBody& body, std::u16string& out) {
@@ -60,28 +44,22 @@ void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
 }
 
 void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
-  // A span's place in the text must fit its 32 bits; beyond (never in practice), it is kept.
-  const bool in_place = in_place_ && text.size() < ResultItem::kInText;
-  found.in_place.reset();
-  if (in_place) found.in_place = text;
-  matcher_.find(text, hits_);
-  count_forms(text);
-  const std::size_t first = found.items.size();
-  append_items(text, hits_, reach_, found.items);
-  place_spans(text, first, 0, in_place ? std::optional<std::size_t>(0) : std::nullopt, found);
+  lines_in_.clear();
+  items_of(text, found);
 }
 
 // Hits never cross a line break, and neither code page has a CR or LF byte inside a character, so
-// only the lines holding the anchor need decoding, and each matches on its own; the decoded length
-// of the lines between tells where in the document's text it starts. The lines are all decoded
-// first: matching a line at once would read what the decoder has only just written.
+// only the lines holding the anchor need decoding; the decoded length of the lines between tells
+// where in the document's text each starts. They are decoded one after another, each followed by a
+// line break, and matched together: a line at a time would cost a search started for each.
 void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
   found.in_place.reset();
   const std::string_view text = body.text;
   const ByteNeedles& anchor = needles_of(*prefilter_.anchor, body);
   if (prefilter_.other && needles_of(*prefilter_.other, body).find(text) == npos) return;
   lines_size_ = 0;
-  places_.clear();
+  lines_in_.clear();
+  lines_units_.clear();
   std::size_t counted = 0, units = 0;  // text[0, counted) decodes to `units` code units
   for (std::size_t pos = anchor.find(text); pos != npos;) {
     const std::size_t line_start = line_start_byte(text, counted, pos);
@@ -90,39 +68,60 @@ void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
     if (offsets_)
       units += decoded_length(body.encoding, text.substr(counted, line_start - counted));
     decode_line({body.encoding, text.substr(line_start, line_end - line_start)}, units);
-    units += places_.back().size;
+    units += lines_in_.back().end - lines_in_.back().start;
     counted = line_end;
     pos = anchor.find(text, line_end);
   }
-  const std::u16string_view lines(lines_.data(), lines_size_);
-  // The lines decode to at most a unit a byte.
+  if (!lines_in_.empty()) items_of(std::u16string_view(lines_.data(), lines_size_), found);
+}
+
+// The items of `text`: a document's whole text, or (with lines_in_) its lines holding the anchor.
+// Each item's span stays in `text` (for a sink) or is kept, and its places move to the document's
+// text.
+void HitFinder::items_of(std::u16string_view text, FoundItems& found) {
+  // A span's place in the text must fit its 32 bits; beyond (never in practice), it is kept.
   const bool in_place = in_place_ && text.size() < ResultItem::kInText;
-  if (in_place) found.in_place = lines;
-  for (const LinePlace& place : places_) {
-    const std::u16string_view line = lines.substr(place.at, place.size);
-    matcher_.find(line, hits_);
-    count_forms(line);
-    const std::size_t first = found.items.size();
-    append_line_items(line, hits_, reach_, found.items);
-    place_spans(line, first, place.units,
-                in_place ? std::optional<std::size_t>(place.at) : std::nullopt, found);
+  found.in_place.reset();
+  if (in_place) found.in_place = text;
+  matcher_.find(text, hits_);
+  count_forms(text);
+  const std::size_t first = found.items.size();
+  if (lines_in_.empty())
+    append_items(text, hits_, reach_, found.items);
+  else
+    append_line_items(text, hits_, lines_in_, reach_, found.items);
+  std::size_t line = 0;
+  for (std::size_t i = first; i < found.items.size(); ++i) {
+    ResultItem& item = found.items[i];
+    if (in_place)
+      item.chars = static_cast<std::uint32_t>(item.start);
+    else
+      found.spans.keep(text.substr(item.start, item.length), item);
+    if (lines_in_.empty()) continue;
+    while (item.hit_start > lines_in_[line].end) ++line;
+    item.start = item.start - lines_in_[line].start + lines_units_[line];
+    item.hit_start = item.hit_start - lines_in_[line].start + lines_units_[line];
   }
 }
 
-// Decodes a line after the lines before it, where lines_ has room or is given more.
+// Decodes a line after the lines before it, and a line break after it, where lines_ has room or
+// is given more.
 void HitFinder::decode_line(const DocumentBody& line, std::size_t units) {
   const std::size_t at = lines_size_;
   if (line.encoding == DocumentEncoding::Gbk) {
-    if (lines_.size() - at < line.text.size())
-      lines_.resize(std::max(2 * lines_.size(), at + line.text.size()));
+    if (lines_.size() - at <= line.text.size())
+      lines_.resize(std::max(2 * lines_.size(), at + line.text.size() + 1));
     lines_size_ += decode_gbk_into(line.text, lines_.data() + at);
   } else {
     const std::u16string decoded = utf8_to_utf16(line.text);
     lines_.resize(at);
     lines_ += decoded;
-    lines_size_ = lines_.size();
+    lines_ += u'\n';
+    lines_size_ = lines_.size() - 1;
   }
-  places_.push_back({at, lines_size_ - at, units});
+  lines_in_.push_back({at, lines_size_});
+  lines_units_.push_back(units);
+  lines_[lines_size_++] = u'\n';
 }
 
 // A folded or pattern search tells which texts its hits had, and how often.

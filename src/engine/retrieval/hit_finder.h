@@ -45,15 +45,9 @@ class HitFinder {
   void trim();
 
  private:
-  // A line holding the anchor: where it lies in lines_, and where in the document's text.
-  struct LinePlace {
-    std::size_t at;
-    std::size_t size;
-    std::size_t units;
-  };
-
   void find_in_lines(const DocumentBody& body, FoundItems& found);
   void decode_line(const DocumentBody& line, std::size_t units);
+  void items_of(std::u16string_view text, FoundItems& found);
   void count_forms(std::u16string_view text);
 
   const Matcher& matcher_;
@@ -62,11 +56,12 @@ class HitFinder {
   bool offsets_;
   bool in_place_;
   FormCounts* forms_;
-  std::u16string line_;            // a document decoded whole
-  std::u16string lines_;           // a document's lines holding the anchor, one after another
-  std::size_t lines_size_ = 0;     // of lines_, whose room beyond is kept for the next ones
-  std::vector<LinePlace> places_;  // of those lines
-  std::vector<Hit> hits_;          // reused for every document
+  std::u16string line_;         // a document decoded whole
+  std::u16string lines_;        // a document's lines holding the anchor, each ended by a break
+  std::size_t lines_size_ = 0;  // of lines_, whose room beyond is kept for the next ones
+  std::vector<LineBounds> lines_in_;      // of those lines in lines_
+  std::vector<std::size_t> lines_units_;  // and where each starts in the document's text
+  std::vector<Hit> hits_;                 // reused for every document
 };
 
 }  // namespace lantaro

@@ -91,11 +91,15 @@ void append_items(std::u16string_view text, const std::vector<Hit>& hits, ItemRe
   }
 }
 
-void append_line_items(std::u16string_view line, const std::vector<Hit>& hits, ItemReach reach,
+void append_line_items(std::u16string_view text, const std::vector<Hit>& hits,
+                       std::span<const LineBounds> lines, ItemReach reach,
                        std::vector<ResultItem>& items) {
-  for (const Hit& hit : hits)
+  auto line = lines.begin();
+  for (const Hit& hit : hits) {
+    while (hit.start > line->end) ++line;  // an empty hit may sit at its line's end
     items.push_back(
-        window_item(line, 0, {hit.start, hit.start + hit.length, 0, line.size()}, reach));
+        window_item(text, 0, {hit.start, hit.start + hit.length, line->start, line->end}, reach));
+  }
 }
 
 void SpanBuffers::keep(std::u16string_view span, ResultItem& item) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,15 @@ struct ItemReach {
 // breaks serves them all.
 void append_items(std::u16string_view text, const std::vector<Hit>& hits, ItemReach reach,
                   std::vector<ResultItem>& items);
-// The same for the hits of one line: the text is that line.
-void append_line_items(std::u16string_view line, const std::vector<Hit>& hits, ItemReach reach,
+// Where a line of a text starts and ends.
+struct LineBounds {
+  std::size_t start;
+  std::size_t end;
+};
+// The same for a text whose lines holding the hits are known: `lines` in text order, every hit on
+// one of them.
+void append_line_items(std::u16string_view text, const std::vector<Hit>& hits,
+                       std::span<const LineBounds> lines, ItemReach reach,
                        std::vector<ResultItem>& items);
 
 // The characters of items' spans, in buffers that are never reallocated, so a million items cost
