@@ -39,31 +39,18 @@ void append_written(std::string& out, std::size_t bound, Write write) {
   out.resize(static_cast<std::size_t>(write(out.data() + at) - out.data()));
 }
 
-// JSON's quoted form of text (without the quotes): the stretches between the rare characters that
-// need escaping are appended whole. `next_escape(from)` finds the next such character.
-template <class Text, class AppendPlain, class NextEscape>
-void append_json_escaped_as(std::string& out, Text text, AppendPlain append_plain,
-                            NextEscape next_escape) {
-  for (std::size_t from = 0;;) {
-    const std::size_t at = next_escape(from);
-    append_plain(out, text.substr(from, at - from));
-    if (at == text.size()) return;
-    append_written(out, 6,
-                   [&](char* to) { return write_json_escape(to, static_cast<char>(text[at])); });
-    from = at + 1;
-  }
-}
-
+// JSON's quoted form of UTF-8 text (without the quotes): the bytes of characters beyond ASCII are
+// all 0x80 or above and need nothing.
 void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
-  append_json_escaped_as(
-      out, utf8, [](std::string& to, std::string_view plain) { to += plain; },
-      [utf8](std::size_t from) {
-        // The bytes of characters beyond ASCII are all 0x80 or above and need nothing.
-        while (from < utf8.size() &&
-               !scan::needs_json_escape(static_cast<unsigned char>(utf8[from])))
-          ++from;
-        return from;
-      });
+  append_written(out, 6 * utf8.size(), [&](char* at) {
+    for (char c : utf8) {
+      if (scan::needs_json_escape(static_cast<unsigned char>(c)))
+        at = write_json_escape(at, c);
+      else
+        *at++ = c;
+    }
+    return at;
+  });
 }
 
 void append_double(std::string& out, double n) {
@@ -95,7 +82,9 @@ char* write_bytes(char* at, std::string_view bytes) {
   return at + bytes.size();
 }
 
-// JSON's quoted form of text (without the quotes): at most six bytes a unit.
+// JSON's quoted form of text (without the quotes): at most six bytes a unit. Escaped characters
+// are ASCII, never half of a surrogate pair, and write_utf8 turns lone surrogates into U+FFFD: the
+// result is always valid UTF-8.
 char* write_json_escaped(std::u16string_view text, char* at) {
   const char16_t* end = text.data() + text.size();
   for (const char16_t* from = text.data();;) {
@@ -262,14 +251,7 @@ void append_utf8(std::string& out, std::u16string_view text) {
 }
 
 void append_json_escaped(std::string& out, std::u16string_view text) {
-  // Escaped characters are ASCII, never half of a surrogate pair, and write_utf8 turns lone
-  // surrogates into U+FFFD: the result is always valid UTF-8.
-  append_json_escaped_as(
-      out, text, [](std::string& to, std::u16string_view plain) { append_utf8(to, plain); },
-      [text](std::size_t from) {
-        return static_cast<std::size_t>(
-            scan::find_json_escape(text.data() + from, text.data() + text.size()) - text.data());
-      });
+  append_written(out, 6 * text.size(), [&](char* at) { return write_json_escaped(text, at); });
 }
 
 void append_number(std::string& out, std::uint64_t n) {

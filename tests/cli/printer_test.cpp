@@ -40,6 +40,24 @@ TEST(JsonString, EscapesAtEveryPlaceOfLongTexts) {
       }
 }
 
+TEST(SearchItemPrinter, EscapesTheItemsTextAndTheDocumentsNameInJson) {
+  // A file name on Linux may hold a quote or a tab; it ends every item's text as its citation.
+  Document document;
+  document.relative_path = "a\"b.txt";
+  document.display_name = u"a\"\tb";
+  ResultItem item(0, 0, 3, 1, 1);
+  const std::u16string_view span = u"x\\之";
+  std::ostringstream stream;
+  Printer printer(stream);
+  SearchItemPrinter items(printer, true);
+  std::string formatted;
+  items.format(document, {&item, 1}, {&span, 1}, formatted);
+  const std::string citation = json_string(citation_suffix(document.display_name));
+  EXPECT_EQ(formatted,
+            ",\n{\"document\":\"a\\\"b.txt\",\"start\":1,\"length\":1,\"text\":\"x\\\\之" +
+                citation.substr(1, citation.size() - 2) + "\"}");
+}
+
 TEST(Table, TextHasAHeaderRowAndJsonNamedFieldsEachWithItsOwnColumns) {
   Table table;
   table.columns = {{"序号", ""}, {"", "document"}, {"文本", "text"}, {"MI", "mi"}};

@@ -231,7 +231,7 @@ void decode_steps(std::string_view bytes, Writer& writer, std::size_t& at, std::
     }
 #endif
     if (i + 1 < n) {  // the common case: a two-byte character
-      const char16_t c = tables.pair[(std::size_t{b} - 0x80) * 256 + s[i + 1]];
+      const char16_t c = tables.at(s + i);
       if (c != 0 && !is_surrogate(c)) {
         dst.put(c);
         i += 2;

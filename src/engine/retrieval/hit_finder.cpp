@@ -1,7 +1,6 @@
 #include "engine/retrieval/hit_finder.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "engine/common/text.h"
 #include "engine/retrieval/byte_search.h"
@@ -107,18 +106,14 @@ void HitFinder::items_of(std::u16string_view text, FoundItems& found) {
 // Decodes a line after the lines before it, and a line break after it, where lines_ has room or
 // is given more.
 void HitFinder::decode_line(const DocumentBody& line, std::size_t units) {
+  const bool gbk = line.encoding == DocumentEncoding::Gbk;
+  const std::u16string decoded = gbk ? std::u16string() : utf8_to_utf16(line.text);
   const std::size_t at = lines_size_;
-  if (line.encoding == DocumentEncoding::Gbk) {
-    if (lines_.size() - at <= line.text.size())
-      lines_.resize(std::max(2 * lines_.size(), at + line.text.size() + 1));
-    lines_size_ += decode_gbk_into(line.text, lines_.data() + at);
-  } else {
-    const std::u16string decoded = utf8_to_utf16(line.text);
-    lines_.resize(at);
-    lines_ += decoded;
-    lines_ += u'\n';
-    lines_size_ = lines_.size() - 1;
-  }
+  const std::size_t most =
+      gbk ? line.text.size() : decoded.size();  // a GBK byte makes a unit at most
+  if (lines_.size() - at <= most) lines_.resize(std::max(2 * lines_.size(), at + most + 1));
+  lines_size_ += gbk ? decode_gbk_into(line.text, lines_.data() + at)
+                     : decoded.copy(lines_.data() + at, decoded.size());
   lines_in_.push_back({at, lines_size_});
   lines_units_.push_back(units);
   lines_[lines_size_++] = u'\n';
