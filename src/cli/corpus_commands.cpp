@@ -82,7 +82,9 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
   bool replace = line.has_flag("--yes");
   Session session(context.run_directory);
   ImportOutcome outcome = session.import_document(request, [&](std::string_view name) {
-    if (!replace) context.err << replace_document_question(name) << "\n";
+    if (!replace)
+      context.err << replace_document_question(name) << message_text(Message::ReplaceWithYes)
+                  << "\n";
     return replace;
   });
   return report(context, outcome.message, Message::ImportSucceeded);

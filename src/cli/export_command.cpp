@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -74,6 +75,19 @@ std::optional<ExportRequest> export_request(const CommandLine& line,
   return request;
 }
 
+// Whether `file` would lie in `folder` or a folder below it. Folders are compared by identity, so
+// that a link to the folder or another spelling of its name is caught too.
+bool lies_in(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::path at = std::filesystem::absolute(file, ec).parent_path();
+       !ec && !at.empty(); at = at.parent_path()) {
+    if (std::filesystem::equivalent(at, folder, ec)) return true;
+    ec.clear();
+    if (at == at.root_path()) break;
+  }
+  return false;
+}
+
 // Writes the list shown to the file asked for; the exit code, given the one so far.
 int save_shown(const ExportRequest& request, Session& session, CliContext& context, int exit_code) {
   bool saved = false;
@@ -105,6 +119,10 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       export_request(line, search_options, context, exit_code);
   if (!request) return exit_code;
   const std::optional<ExtractionMode>& mode = request->mode;
+  // A file written there would replace a document with its own results, or join the library.
+  if (lies_in(path_from_utf8(request->txt ? *request->txt : *request->xlsx),
+              context.run_directory.corpus_path()))
+    return refuse(context, Message::ExportIntoLibrary);
 
   Session session(context.run_directory);
   if (SearchOptionParser::searching(line) || !mode) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/common/codepage.h"
+#include "engine/common/messages.h"
 #include "support/export_fixtures.h"
 
 namespace lantaro {
@@ -98,6 +99,20 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
   EXPECT_EQ(export_with({"--xlsx", target("无此目录/a.xlsx"), "--keyword", "曰"}), 1);
   EXPECT_EQ(err.str(), "保存失败！\n");
   EXPECT_TRUE(out.str().empty());
+
+  // Nothing is written into the library: not over a document (not even through another spelling
+  // of its folder), not beside one.
+  const std::string document = read_bytes(run / "corpus/经部/论语.txt");
+  for (const char* inside : {"corpus/经部/论语.txt", "corpus/经部/../经部/新.txt", "corpus/新.xlsx"}) {
+    const bool xlsx = std::string_view(inside).ends_with(".xlsx");
+    EXPECT_EQ(export_with({xlsx ? "--xlsx" : "--txt", path_to_utf8(run / inside), "--keyword", "曰"}),
+              1)
+        << inside;
+    EXPECT_EQ(err.str(), std::string(message_text(Message::ExportIntoLibrary)) + "\n");
+  }
+  EXPECT_EQ(read_bytes(run / "corpus/经部/论语.txt"), document);
+  EXPECT_FALSE(std::filesystem::exists(run / "corpus/经部/新.txt"));
+  EXPECT_FALSE(std::filesystem::exists(run / "corpus/新.xlsx"));
 
   EXPECT_EQ(export_with({"--keyword", "曰"}), 2);
   EXPECT_EQ(export_with({"--txt", target("a.txt"), "--xlsx", target("a.xlsx"), "--keyword", "曰"}),

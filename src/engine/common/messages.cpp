@@ -52,6 +52,9 @@ std::string_view message_text(Message message) {
     case Message::PatternNotFoldable:
       return "此正则表达式中的汉字无法做繁简或异体通查，请取消通查后再检索！";
     case Message::UnknownFoldLevel: return "通查方式只能是“繁简”或“异体”！";
+    case Message::ReplaceWithYes: return "如需替换，请加 --yes 再执行。";
+    case Message::ExportIntoLibrary:
+      return "导出文件不能放在语料库文件夹中（会覆盖或混入语料文献），请换一个位置！";
   }
   return {};
 }

@@ -72,6 +72,10 @@ class Spreadsheet {
   virtual bool quit() = 0;
   // Lets go of the application; whatever is shown stays with the user.
   virtual bool release() = 0;
+  // Before release(), when the workbook lacks rows that did not fit or could not be written: a
+  // workbook that was to replace a file is dropped, and the file stays as it was (a save that
+  // fails must not cost the user the old file). A workbook only shown to the user is kept.
+  virtual void keep_replaced_file() {}
 };
 
 }  // namespace lantaro

@@ -149,10 +149,12 @@ SpreadsheetExportResult export_to_spreadsheet(Spreadsheet& spreadsheet, const Re
   const bool grid_formatted = format_block(spreadsheet, grid_block, grid_header.size());
   reporter.step(SpreadsheetStep::FormatHitGrid);
 
+  const bool complete =
+      result_block.complete && results_formatted && grid_block.complete && grid_formatted;
+  if (!complete) spreadsheet.keep_replaced_file();
   const bool released = spreadsheet.release();
   reporter.step(SpreadsheetStep::Release);
-  return {std::nullopt, result_block.complete && results_formatted && grid_block.complete &&
-                            grid_formatted && released};
+  return {std::nullopt, complete && released};
 }
 
 }  // namespace lantaro

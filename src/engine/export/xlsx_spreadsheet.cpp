@@ -330,6 +330,15 @@ bool XlsxSpreadsheet::release() {
   return ok;
 }
 
+void XlsxSpreadsheet::keep_replaced_file() {
+  if (!replacement_) return;
+  replacement_->discard();
+  replacement_.reset();
+  file_.clear();  // the target's own name: nothing may remove it now
+  sheets_.reset();
+  range_.reset();
+}
+
 void XlsxSpreadsheet::drop_file() {
   if (replacement_) {
     replacement_->discard();

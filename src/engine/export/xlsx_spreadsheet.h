@@ -71,6 +71,7 @@ class XlsxSpreadsheet final : public Spreadsheet {
   bool close_workbooks() override;
   bool quit() override;
   bool release() override;
+  void keep_replaced_file() override;
 
   // The workbook file: chosen by create_application, written by release.
   const std::filesystem::path& file() const { return file_; }

@@ -51,6 +51,7 @@ class RecordingSpreadsheet : public Spreadsheet {
   bool close_workbooks() override { return log("close", true); }
   bool quit() override { return log("quit", true); }
   bool release() override { return log("release", true); }
+  void keep_replaced_file() override { log("keep replaced file", true); }
 
   std::size_t write_count = 0;
 
@@ -144,6 +145,8 @@ TEST(SpreadsheetExport, LongListsAreWrittenInBlocksAndAFailedWriteEndsOnlyThatSt
   EXPECT_EQ(broken.frames[0], (CellRange{0, 0, static_cast<std::uint32_t>(kRowsPerWrite), 4}));
   EXPECT_EQ(broken.frames.size(), 2u);
   EXPECT_EQ(broken.calls.back(), "release");
+  EXPECT_EQ(broken.calls.end()[-2], "keep replaced file");
+  EXPECT_EQ(std::count(full.calls.begin(), full.calls.end(), "keep replaced file"), 0);
 }
 
 TEST(SpreadsheetExport, RowsBeyondTheEndOfASheetAreLeftOutAndReported) {
@@ -157,6 +160,7 @@ TEST(SpreadsheetExport, RowsBeyondTheEndOfASheetAreLeftOutAndReported) {
   EXPECT_EQ(sheet.frames[0], (CellRange{0, 0, kMaxSheetRows - 1, 4}));
   EXPECT_EQ(std::count(sheet.calls.begin(), sheet.calls.end(), "write failed"), 0);
   EXPECT_EQ(sheet.calls.back(), "release");
+  EXPECT_EQ(sheet.calls.end()[-2], "keep replaced file");
 }
 
 TEST(SpreadsheetExport, AWorkbookThatCannotBeAddedIsTidiedAway) {
@@ -339,6 +343,15 @@ TEST_F(XlsxExport, ATargetFileIsReplacedOnlyByACompleteWorkbook) {
     ASSERT_TRUE(abandoned.new_workbook());
     EXPECT_EQ(folder.names().size(), 2u);
   }
+  EXPECT_EQ(testing::read_bytes(target), "old");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"导出.xlsx"});
+
+  // An export that could not write every row: released all the same, but the old file stays.
+  XlsxSpreadsheet incomplete(file_spreadsheet_options(target));
+  ASSERT_TRUE(incomplete.create_application());
+  ASSERT_TRUE(incomplete.new_workbook());
+  incomplete.keep_replaced_file();
+  incomplete.release();
   EXPECT_EQ(testing::read_bytes(target), "old");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"导出.xlsx"});
 
