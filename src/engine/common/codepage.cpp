@@ -411,9 +411,13 @@ std::string encode_gbk(std::u16string_view text) {
 DocumentBody document_body(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
     return {DocumentEncoding::Utf8, bytes.substr(3)};
-  const bool any_high = std::any_of(bytes.begin(), bytes.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (any_high && is_valid_utf8(bytes)) return {DocumentEncoding::Utf8, bytes};
+  // Chinese in UTF-8 takes three or four bytes a character, so valid UTF-8 with a lead byte of
+  // those is UTF-8. Valid UTF-8 of two-byte sequences only would be Latin, Greek, Cyrillic, Hebrew
+  // or Arabic letters; in a library of Chinese it is short GBK text that happens to be valid too
+  // (知之为知之 is).
+  const bool wide = std::any_of(bytes.begin(), bytes.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+  if (wide && is_valid_utf8(bytes)) return {DocumentEncoding::Utf8, bytes};
   return {DocumentEncoding::Gbk, bytes};
 }
 

@@ -197,6 +197,11 @@ TEST(CodePage, DocumentDetectionPrefersUtf8OnlyWhenItIsUtf8) {
             u"学");
   EXPECT_EQ(decode_document("\xE5\xAD\xA6\xE8\x80\x8C"), u"学而");
   EXPECT_EQ(decode_document("\xD1\xA7\xB6\xF8"), u"学而");
+  // GBK that is also valid UTF-8, of two-byte sequences only: 知之为知之, 学习 山水.
+  EXPECT_EQ(decode_document("\xD6\xAA\xD6\xAE\xCE\xAA\xD6\xAA\xD6\xAE\r\n"), u"知之为知之\r\n");
+  EXPECT_EQ(decode_document("\xD1\xA7\xCF\xB0\r\n\xC9\xBD\xCB\xAE"), u"学习\r\n山水");
+  // UTF-8 with Chinese in it keeps its two-byte characters.
+  EXPECT_EQ(decode_document("caf\xC3\xA9 \xE5\xAD\xA6"), u"café 学");
   EXPECT_EQ(decode_document("plain ascii"), u"plain ascii");
 }
 
