@@ -103,10 +103,11 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
   // Nothing is written into the library: not over a document (not even through another spelling
   // of its folder), not beside one.
   const std::string document = read_bytes(run / "corpus/经部/论语.txt");
-  for (const char* inside : {"corpus/经部/论语.txt", "corpus/经部/../经部/新.txt", "corpus/新.xlsx"}) {
+  for (const char* inside :
+       {"corpus/经部/论语.txt", "corpus/经部/../经部/新.txt", "corpus/新.xlsx"}) {
     const bool xlsx = std::string_view(inside).ends_with(".xlsx");
-    EXPECT_EQ(export_with({xlsx ? "--xlsx" : "--txt", path_to_utf8(run / inside), "--keyword", "曰"}),
-              1)
+    EXPECT_EQ(
+        export_with({xlsx ? "--xlsx" : "--txt", path_to_utf8(run / inside), "--keyword", "曰"}), 1)
         << inside;
     EXPECT_EQ(err.str(), std::string(message_text(Message::ExportIntoLibrary)) + "\n");
   }

@@ -58,8 +58,8 @@ enum class Message {
   PatternNotFoldable,   // 此正则表达式无法与繁简/异体通查同用……
   UnknownFoldLevel,     // --fold 只能是“繁简”或“异体”
   // The command line's own.
-  ReplaceWithYes,         // 如需替换，请加 --yes 再执行。
-  ExportIntoLibrary,      // 导出文件不能放在语料库文件夹中……
+  ReplaceWithYes,     // 如需替换，请加 --yes 再执行。
+  ExportIntoLibrary,  // 导出文件不能放在语料库文件夹中……
 };
 
 // What is wrong with a pattern that does not compile, for the errors users make most.

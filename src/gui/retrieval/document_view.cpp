@@ -226,6 +226,10 @@ DocumentView::DocumentView(QPlainTextEdit* edit, QObject* parent, std::size_t lo
   connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentView::scheduleMarks);
   connect(edit->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           &DocumentView::scheduleMarks);
+  // Bringing the cursor into view moves the scroll bar with its signals blocked; only this tells.
+  connect(edit, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+    if (dy != 0) scheduleMarks();
+  });
   edit->viewport()->installEventFilter(this);
   viewport_ = edit->viewport();
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPalette>
 #include <QProxyStyle>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -40,17 +40,45 @@ QStandardItemModel* designed_empty_grid(QObject* parent) {
   return blank;
 }
 
+constexpr int kSerialWidth = 48;
+constexpr int kHitsWidth = 72;
+
+// The document name gets the room the other columns leave.
+void fit_document_column(QTableView* grid) {
+  if (!qobject_cast<const HitGridModel*>(grid->model())) return;
+  const int rest =
+      grid->viewport()->width() - grid->columnWidth(HitGridModel::SerialColumn) - kHitsWidth;
+  grid->setColumnWidth(HitGridModel::DocumentColumn, std::max(kHitGridColumnWidth * 2, rest));
+}
+
+// Fits the document column again whenever the viewport's width changes (a scroll bar shown or
+// hidden, the window resized): a column a few pixels too wide put the counts' last digits under
+// the vertical scroll bar. Every column can still be widened by dragging its edge, until the
+// width changes again.
+class DocumentColumnFit final : public QObject {
+ public:
+  explicit DocumentColumnFit(QTableView* grid) : QObject(grid), grid_(grid) {
+    grid->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) fit_document_column(grid_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTableView* grid_;
+};
+
 void show_model(QTableView* grid, HitGridModel* model) {
   grid->setModel(model);
   grid->verticalHeader()->setVisible(false);
   QHeaderView* header = grid->horizontalHeader();
-  grid->setColumnWidth(HitGridModel::SerialColumn, 48);
-  grid->setColumnWidth(HitGridModel::HitsColumn, 72);
-  // The name gets the room left (the count column takes up what a wider window adds); every
-  // column can still be widened by dragging its edge.
-  const int rest =
-      grid->viewport()->width() - 48 - 72 - grid->verticalScrollBar()->sizeHint().width();
-  grid->setColumnWidth(HitGridModel::DocumentColumn, std::max(kHitGridColumnWidth * 2, rest));
+  grid->setColumnWidth(HitGridModel::SerialColumn, kSerialWidth);
+  grid->setColumnWidth(HitGridModel::HitsColumn, kHitsWidth);
+  // A vertical scroll bar the rows need may appear only later: the column is fitted again then.
+  fit_document_column(grid);
   header->setStretchLastSection(true);
   header->setSortIndicator(HitGridModel::SerialColumn, Qt::AscendingOrder);
   grid->setSortingEnabled(true);
@@ -79,6 +107,7 @@ void set_up_hit_grid(QTableView* grid, HitGridModel* model) {
   header->setStretchLastSection(false);
   header->setSectionsClickable(true);
 
+  new DocumentColumnFit(grid);
   grid->setModel(designed_empty_grid(grid));
   grid->verticalHeader()->setVisible(true);
   // The designed grid stays until there is something of a search to show.

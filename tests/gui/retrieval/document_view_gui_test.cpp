@@ -232,6 +232,12 @@ class DocumentViewTest : public QObject {
     QCOMPARE(marks.first().cursor.selectedText(), QStringLiteral("宇宙"));
     QCOMPARE(marks.first().cursor.selectionStart(), 5);
 
+    // Stepping to a far hit scrolls the view without a scroll bar signal: the marks follow.
+    QVERIFY(view.selectHitFrom(hits[10000].start).has_value());
+    const int far = static_cast<int>(LineBreakMap(text).toView(hits[10000].start));
+    QTRY_VERIFY(edit.extraSelections().first().cursor.selectionStart() < far &&
+                edit.extraSelections().last().cursor.selectionStart() > far);
+
     edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
     QTRY_VERIFY(!edit.extraSelections().isEmpty() &&
                 edit.extraSelections().last().cursor.selectionStart() ==

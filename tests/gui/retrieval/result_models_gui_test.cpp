@@ -3,7 +3,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include "engine/common/text.h"
 #include "engine/retrieval/searcher.h"
 #include "gui/retrieval/hit_grid_model.h"
+#include "gui/retrieval/hit_grid_view.h"
 #include "gui/retrieval/result_list_model.h"
 
 using namespace lantaro;
@@ -125,6 +128,26 @@ class ResultModelsTest : public QObject {
 
     model.clear();
     QCOMPARE(model.rowCount(), 0);
+  }
+
+  void hitGridKeepsTheCountsInViewAsItsWidthChanges() {
+    QTableView grid;
+    HitGridModel model;
+    set_up_hit_grid(&grid, &model);
+    grid.resize(420, 160);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    std::vector<Document> documents;
+    for (int i = 0; i < 30; ++i) documents.push_back(doc("a.txt", u"文献"));
+    model.setRows(documents, std::vector<std::size_t>(documents.size(), 15));
+    for (int width : {420, 330, 500}) {
+      grid.resize(width, 160);
+      QCoreApplication::processEvents();
+      QVERIFY(grid.verticalScrollBar()->isVisible());
+      // No column reaches under the scroll bar, and the count column keeps its width.
+      QCOMPARE(grid.horizontalHeader()->length(), grid.viewport()->width());
+      QCOMPARE(grid.columnWidth(HitGridModel::HitsColumn), 72);
+    }
   }
 
   void hitGridRejectsMismatchedCounts() {
