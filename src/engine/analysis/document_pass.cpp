@@ -45,10 +45,7 @@ void read_document_texts(
     for (std::size_t index; !stopped() && (index = next.fetch_add(1)) < documents.size();) {
       if (reader.read(documents[index].path, read)) {
         const DocumentBody body = document_body(read.bytes);
-        if (body.encoding == DocumentEncoding::Gbk)
-          decode_gbk_into(body.text, decoded);
-        else
-          decoded = utf8_to_utf16(body.text);
+        decode_body(body, decoded);
         text(worker, index, decoded);
         // A buffer grown by a very large document is given back rather than kept.
         if (decoded.capacity() > (std::size_t{16} << 20)) std::u16string().swap(decoded);

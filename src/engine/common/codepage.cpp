@@ -409,6 +409,9 @@ std::string encode_gbk(std::u16string_view text) {
 }
 
 DocumentBody document_body(std::string_view bytes) {
+  // Notepad's "Unicode" and "Unicode big endian". Neither mark starts any GBK text.
+  if (bytes.starts_with("\xFF\xFE")) return {DocumentEncoding::Utf16Le, bytes.substr(2)};
+  if (bytes.starts_with("\xFE\xFF")) return {DocumentEncoding::Utf16Be, bytes.substr(2)};
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
     return {DocumentEncoding::Utf8, bytes.substr(3)};
   // Chinese in UTF-8 takes three or four bytes a character, so valid UTF-8 with a lead byte of
@@ -421,9 +424,27 @@ DocumentBody document_body(std::string_view bytes) {
   return {DocumentEncoding::Gbk, bytes};
 }
 
+void decode_body(const DocumentBody& body, std::u16string& out) {
+  switch (body.encoding) {
+    case DocumentEncoding::Gbk: decode_gbk_into(body.text, out); return;
+    case DocumentEncoding::Utf8: out = utf8_to_utf16(body.text); return;
+    case DocumentEncoding::Utf16Le:
+    case DocumentEncoding::Utf16Be: break;
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(body.text.data());
+  const int high = body.encoding == DocumentEncoding::Utf16Be ? 0 : 1;
+  out.resize(body.text.size() / 2 + body.text.size() % 2);
+  for (std::size_t i = 0; i < body.text.size() / 2; ++i)
+    out[i] = static_cast<char16_t>(s[2 * i + high] << 8 | s[2 * i + 1 - high]);
+  if (body.text.size() % 2) out.back() = kReplacement;  // half a unit is no character
+}
+
 std::u16string decode_document(std::string_view bytes) {
   const DocumentBody body = document_body(bytes);
-  return body.encoding == DocumentEncoding::Utf8 ? utf8_to_utf16(body.text) : decode_gbk(body.text);
+  if (body.encoding == DocumentEncoding::Gbk) return decode_gbk(body.text);
+  std::u16string text;
+  decode_body(body, text);
+  return text;
 }
 
 }  // namespace lantaro

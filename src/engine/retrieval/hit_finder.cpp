@@ -20,21 +20,14 @@ const ByteNeedles& needles_of(const RunBytes& run, const DocumentBody& body) {
 
 }  // namespace
 
-void decode_body(const DocumentBody& body, std::u16string& out) {
-  if (body.encoding == DocumentEncoding::Gbk)
-    decode_gbk_into(body.text, out);
-  else
-    out = utf8_to_utf16(body.text);
-}
-
 bool HitFinder::may_hit(const DocumentBody& body) const {
-  if (!prefilter_.anchor) return true;
+  if (!prefilter_.anchor || !has_byte_lines(body)) return true;
   if (needles_of(*prefilter_.anchor, body).find(body.text) == npos) return false;
   return !prefilter_.other || needles_of(*prefilter_.other, body).find(body.text) != npos;
 }
 
 void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
-  if (prefilter_.anchor) {
+  if (prefilter_.anchor && has_byte_lines(body)) {
     find_in_lines(body, found);
     return;
   }

@@ -17,9 +17,6 @@ namespace lantaro {
 // Hits by their text, for a search that counts the forms it found.
 using FormCounts = std::unordered_map<std::u16string, std::size_t>;
 
-// A document's text decoded from its bytes, into `out`.
-void decode_body(const DocumentBody& body, std::u16string& out);
-
 class HitFinder {
  public:
   // `offsets`: whether the items need their places in the document's text; without, the places

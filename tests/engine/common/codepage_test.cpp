@@ -200,6 +200,10 @@ TEST(CodePage, DocumentDetectionPrefersUtf8OnlyWhenItIsUtf8) {
   // GBK that is also valid UTF-8, of two-byte sequences only: 知之为知之, 学习 山水.
   EXPECT_EQ(decode_document("\xD6\xAA\xD6\xAE\xCE\xAA\xD6\xAA\xD6\xAE\r\n"), u"知之为知之\r\n");
   EXPECT_EQ(decode_document("\xD1\xA7\xCF\xB0\r\n\xC9\xBD\xCB\xAE"), u"学习\r\n山水");
+  // UTF-16 by its mark, in either byte order; half a unit at the end is no character.
+  EXPECT_EQ(decode_document(std::string("\xFF\xFE\x66\x5B\x0A\x00\x40\xD8\x00\xDC\x61", 11)),
+            u"学\n\U00020000\uFFFD");
+  EXPECT_EQ(decode_document(std::string("\xFE\xFF\x5B\x66\x00\x0D\x00\x0A", 8)), u"学\r\n");
   // UTF-8 with Chinese in it keeps its two-byte characters.
   EXPECT_EQ(decode_document("caf\xC3\xA9 \xE5\xAD\xA6"), u"café 学");
   EXPECT_EQ(decode_document("plain ascii"), u"plain ascii");

@@ -459,10 +459,17 @@ TEST(Search, HitsFoundInTheBytesSitWhereTheDecodedTextHasThem) {
   const std::string utf8 = "\xEF\xBB\xBF\xC3" + utf16_to_utf8(u"甲\U00020000乙") + "\xE5\n\r\n" +
                            utf16_to_utf8(u"子曰学而子曰\r学子曰") + "\n\xC3" +
                            utf16_to_utf8(u"子曰");
+  // UTF-16 (Notepad's "Unicode") has no byte lines: the search decodes it whole.
+  const std::u16string wide = u"甲\U00020000乙\n\r\n子曰学而子曰\r学子曰\n\uFFFD子曰";
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+  for (char16_t unit : wide) {
+    utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    utf16be += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+  }
   const std::vector<SearchRequest> requests = {
       request_for(u"子曰"), request_for(u"学", u"子曰", 0),
       request_for(u"\uFFFD", u"子", 2, CombinationMode::WithinRange)};  // U+FFFD: not in the bytes
-  for (const std::string& bytes : {gbk, utf8}) {
+  for (const std::string& bytes : {gbk, utf8, utf16le, utf16be}) {
     Document document;
     document.path = folder / "a.txt";
     document.display_name = u"a";
