@@ -74,6 +74,14 @@ std::optional<std::vector<unsigned char>> cli_ticks(const Session& session,
 
 const SearchResults* run_cli_search(const CliSearch& search, Session& session, CliContext& context,
                                     int& exit_code) {
+  // The window's box takes any text, and all but the second mode's name mean the first mode; an
+  // option naming neither is a slip that would silently search the other way.
+  const std::u16string_view mode = trim_blanks(search.form.mode_text);
+  if (mode != kExactGapModeText && mode != kWithinRangeModeText) {
+    exit_code = bad_arguments(context, "组合模式只能是“" + utf16_to_utf8(kExactGapModeText) +
+                                           "”或“" + utf16_to_utf8(kWithinRangeModeText) + "”");
+    return nullptr;
+  }
   std::optional<std::vector<unsigned char>> ticks =
       cli_ticks(session, search.paths, context, exit_code);
   if (!ticks) return nullptr;

@@ -154,8 +154,12 @@ TEST_F(SearchCommandTest, ModeTextChoosesTheCombination) {
   // u8"子曰：“学": 学 is 3 characters after 子, so the exact gap 3 finds it and 2 does not.
   EXPECT_EQ(run({"--json", "--keyword", "子 学", "--n", "3"}), 0);
   EXPECT_NE(out_.str().find("\"hits\":1,"), std::string::npos);
-  EXPECT_EQ(run({"--json", "--keyword", "子 学", "--n", "2", "--mode", "别的"}), 0);
+  EXPECT_EQ(run({"--json", "--keyword", "子 学", "--n", "2", "--mode", " 两关键词间隔字符数 "}), 0);
   EXPECT_NE(out_.str().find("\"hits\":0,"), std::string::npos);
+  // Unlike the window's box, an option naming neither mode is a slip, not the first mode.
+  EXPECT_EQ(run({"--json", "--keyword", "子 学", "--n", "2", "--mode", "第二词在字数范围"}), 2);
+  EXPECT_EQ(err_.str(), "组合模式只能是“两关键词间隔字符数”或“第二词在字符数范围”\n");
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(SearchCommandTest, SortOptionOrdersTheItems) {
