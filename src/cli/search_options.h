@@ -57,9 +57,10 @@ struct CliSearch {
 
 // The whole search through the session, whose last search it becomes. A refusal is on
 // context.err (exit_code 1, or 2 for an unknown PATH, a combination mode that names neither mode or
-// a count of --n, --left or --right that is not a whole number from 0 to 100000) and gives null. Documents that could not be
-// read are named on context.err (the results are still returned; exit_code is then 1, otherwise
-// 0). With a sink the items go there as they are found and the results hold none.
+// a count of --n, --left or --right that is not a whole number from 0 to 100000) and gives null.
+// Documents that could not be read are named on context.err (the results are still returned;
+// exit_code is then 1, otherwise 0). With a sink the items go there as they are found and the
+// results hold none.
 const SearchResults* run_cli_search(const CliSearch& search, Session& session, CliContext& context,
                                     int& exit_code);
 
