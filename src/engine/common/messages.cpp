@@ -49,6 +49,9 @@ std::string_view message_text(Message message) {
              "a?），无法检索！请改为每处至少匹配一个字符的表达式。";
     case Message::PatternTooComplex:
       return "正则表达式回溯次数超过上限，检索已停止！请简化表达式（避免 (a+)+ 这类嵌套重复）。";
+    case Message::PatternTooDeep:
+      return "正则表达式在很长的行上匹配所需的内存超过上限，检索已停止！请限定重复的次数（例如用 "
+             "{1,1000} 代替 +）。";
     case Message::PatternNotFoldable:
       return "此正则表达式中的汉字无法做繁简或异体通查，请取消通查后再检索！";
     case Message::UnknownFoldLevel: return "通查方式只能是“繁简”或“异体”！";

@@ -462,6 +462,19 @@ constexpr std::uint32_t kCompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_IN
 constexpr std::uint32_t kMatchLimit = 10'000'000;
 constexpr std::uint32_t kDepthLimit = 100'000;
 
+// The JIT's default stack is 32 KB: a group repeated a few thousand times on one long line (a book
+// stored as a single line) filled it though nothing backtracked much. Each thread matches with a
+// larger one; its room is reserved, and used only as deep as a match goes.
+constexpr std::size_t kJitStackLimit = std::size_t{64} << 20;
+pcre2_jit_stack* thread_jit_stack(void*) {
+  struct Stack {
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 << 10, kJitStackLimit, nullptr);
+    ~Stack() { pcre2_jit_stack_free(stack); }
+  };
+  thread_local Stack stack;
+  return stack.stack;  // null (no memory): the default stack is used
+}
+
 pcre2_code* compile_code(std::u16string_view source, int& error, PCRE2_SIZE& offset) {
   return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), kCompileOptions,
                        &error, &offset, nullptr);
@@ -514,6 +527,7 @@ std::variant<std::shared_ptr<const Pattern>, PatternRefusal> Pattern::compile(
   pattern->engine_->context = pcre2_match_context_create(nullptr);
   pcre2_set_match_limit(pattern->engine_->context, kMatchLimit);
   pcre2_set_depth_limit(pattern->engine_->context, kDepthLimit);
+  pcre2_jit_stack_assign(pattern->engine_->context, thread_jit_stack, nullptr);
   pattern->required_ = lantaro::required_runs(pattern->compiled_);
   return std::shared_ptr<const Pattern>(std::move(pattern));
 }
@@ -531,9 +545,10 @@ bool Pattern::find(std::u16string_view line, std::size_t from, std::size_t& star
     const int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(line.data()),
                                line.size(), from, PCRE2_NO_UTF_CHECK, block.data, engine_->context);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-        rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT)
-      throw PatternLimitReached();
+    if (rc == PCRE2_ERROR_MATCHLIMIT) throw PatternLimitReached(false);
+    if (rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+        rc == PCRE2_ERROR_JIT_STACKLIMIT)
+      throw PatternLimitReached(true);
     if (rc < 0) return false;  // nothing else can fail on a pattern that compiled
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(block.data);
     start = ovector[0];

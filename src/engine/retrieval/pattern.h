@@ -29,10 +29,13 @@ struct PatternRefusal {
   std::string text;  // the full message for the user, UTF-8
 };
 
-// A match or depth limit was reached: the pattern backtracks too much to finish in time.
+// A limit was reached: the pattern backtracks too much to finish in time, or (`memory`) a match
+// on a very long line needs more memory than a match may take.
 class PatternLimitReached : public std::runtime_error {
  public:
-  PatternLimitReached() : std::runtime_error("pattern limit reached") {}
+  explicit PatternLimitReached(bool memory)
+      : std::runtime_error("pattern limit reached"), memory(memory) {}
+  bool memory;
 };
 
 class Pattern {

@@ -170,8 +170,9 @@ SearchResults SearchRun::run() {
   std::optional<Message> stopped;
   try {
     run_workers(threads_, [this](unsigned index) { work(index); });
-  } catch (const PatternLimitReached&) {
-    stopped = Message::PatternTooComplex;  // what was found so far is merged below
+  } catch (const PatternLimitReached& limit) {
+    // What was found so far is merged below.
+    stopped = limit.memory ? Message::PatternTooDeep : Message::PatternTooComplex;
   }
   SearchResults results = merge();
   results.stopped = stopped;

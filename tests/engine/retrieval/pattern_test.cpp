@@ -88,6 +88,17 @@ TEST(Pattern, RunawayBacktrackingStopsWithinTheLimit) {
   EXPECT_THROW(find_hits(line, pattern_request(u"(a+)+b")), PatternLimitReached);
 }
 
+TEST(Pattern, AGroupRepeatedAlongAVeryLongLineStillMatches) {
+  // A book kept as one line: tens of thousands of repetitions, and little backtracking.
+  std::u16string line = u"子曰";
+  for (int i = 0; i < 50000; ++i) line += u"之乎者也";
+  line += u"山川。";
+  EXPECT_EQ(find_hits(line, pattern_request(u"(之乎者也)+山川")),
+            (std::vector<Hit>{{2, line.size() - 3}}));
+  EXPECT_EQ(find_hits(line, pattern_request(u"(\\p{Han}|，)+。")),
+            (std::vector<Hit>{{0, line.size()}}));
+}
+
 TEST(Pattern, RequiredRunsAreWhatEveryMatchHolds) {
   const auto runs = [](std::u16string_view p) { return required_runs(p); };
   EXPECT_EQ(runs(u"明月.{0,3}光"), (std::vector<ChoiceRun>{{{U'明'}, {U'月'}}, {{U'光'}}}));
