@@ -93,7 +93,8 @@ int save_shown(const ExportRequest& request, Session& session, CliContext& conte
   bool saved = false;
   if (request.txt) {
     const Message message = session.save_text(path_from_utf8(*request.txt));
-    if (message == Message::NoResultsToExtract) return refuse(context, message);
+    if (message == Message::NoResultsToExtract || message == Message::NothingToSave)
+      return refuse(context, message);
     saved = message == Message::SaveSucceeded;
   } else {
     XlsxSpreadsheet spreadsheet(file_spreadsheet_options(path_from_utf8(*request.xlsx)));

@@ -93,6 +93,12 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
   EXPECT_EQ(export_with({"--xlsx", target("keep.txt"), "--keyword", "无此词"}), 1);
   EXPECT_EQ(err.str(), "当前没有搜索结果供导出！\n");
   EXPECT_EQ(read_bytes(files / "keep.txt"), "old");
+  // An extraction that finds no sentence leaves nothing to save: no failure to write.
+  write_bytes(run / "corpus/诗.txt", encode_gbk(u"床前明月光。"));
+  EXPECT_EQ(
+      export_with({"--txt", target("keep.txt"), "--extract", "dialogue", "--keyword", "明月"}), 1);
+  EXPECT_EQ(err.str(), "当前没有内容可保存！\n");
+  EXPECT_EQ(read_bytes(files / "keep.txt"), "old");
 
   EXPECT_EQ(export_with({"--txt", target("无此目录/a.txt"), "--keyword", "曰"}), 1);
   EXPECT_EQ(err.str(), "保存失败！\n");
