@@ -39,6 +39,19 @@ int main(int argc, char** argv) {
     text += c;
   }
   const std::string encoded = lantaro::encode_gbk(text);
+  // GB18030 writes the characters GBK lacks in four bytes, the second a digit: a reader that
+  // knows only GBK (Notepad on a Chinese Windows, say) would show them as garbage.
+  for (std::size_t i = 0; i + 1 < encoded.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(encoded[i]);
+    if (lead < 0x81) continue;
+    const auto next = static_cast<unsigned char>(encoded[i + 1]);
+    if (next >= 0x30 && next <= 0x39) {
+      std::cerr << "gbk_encode: " << argv[1] << " holds a character GBK cannot write, at byte "
+                << i << " of the output\n";
+      return 1;
+    }
+    ++i;  // the trail byte of a pair
+  }
 
   // Written beside the target and renamed, so an interrupted build never leaves half a file.
   std::error_code ec;

@@ -38,6 +38,15 @@ if(rc EQUAL 0)
 endif()
 expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
 
+# So is one with a character that GB18030 has and GBK lacks (½, four bytes).
+file(WRITE "${WORK}/wide.txt" "学½")
+execute_process(COMMAND "${GBK_ENCODE}" "${WORK}/wide.txt" "${WORK}/sub/out.txt" RESULT_VARIABLE rc
+                ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "gbk_encode accepted a character that GBK cannot write")
+endif()
+expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
+
 # copy_missing with folders.
 set(src "${WORK}/shipped")
 set(dst "${WORK}/run/corpus")
