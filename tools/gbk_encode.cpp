@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     if (lead < 0x81) continue;
     const auto next = static_cast<unsigned char>(encoded[i + 1]);
     if (next >= 0x30 && next <= 0x39) {
-      std::cerr << "gbk_encode: " << argv[1] << " holds a character GBK cannot write, at byte "
-                << i << " of the output\n";
+      std::cerr << "gbk_encode: " << argv[1] << " holds a character GBK cannot write, at byte " << i
+                << " of the output\n";
       return 1;
     }
     ++i;  // the trail byte of a pair
