@@ -28,24 +28,20 @@ if(NOT rc EQUAL 0)
 endif()
 expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
 
-# A source that is not UTF-8 is refused and the old output stays.
+# A source that is not UTF-8 is refused, and so is one with a character that GB18030 has and GBK
+# lacks (½, four bytes); the old output stays.
+function(expect_refused content why)
+  file(WRITE "${WORK}/refused.txt" "${content}")
+  execute_process(COMMAND "${GBK_ENCODE}" "${WORK}/refused.txt" "${WORK}/sub/out.txt"
+                  RESULT_VARIABLE rc ERROR_QUIET)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "gbk_encode accepted ${why}")
+  endif()
+  expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
+endfunction()
 string(ASCII 209 167 182 248 gbk_bytes)  # "学而" in GBK
-file(WRITE "${WORK}/bad.txt" "${gbk_bytes}")
-execute_process(COMMAND "${GBK_ENCODE}" "${WORK}/bad.txt" "${WORK}/sub/out.txt" RESULT_VARIABLE rc
-                ERROR_QUIET)
-if(rc EQUAL 0)
-  message(FATAL_ERROR "gbk_encode accepted a source that is not UTF-8")
-endif()
-expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
-
-# So is one with a character that GB18030 has and GBK lacks (½, four bytes).
-file(WRITE "${WORK}/wide.txt" "学½")
-execute_process(COMMAND "${GBK_ENCODE}" "${WORK}/wide.txt" "${WORK}/sub/out.txt" RESULT_VARIABLE rc
-                ERROR_QUIET)
-if(rc EQUAL 0)
-  message(FATAL_ERROR "gbk_encode accepted a character that GBK cannot write")
-endif()
-expect_file("${WORK}/sub/out.txt" "d1a7b6f80d0a61620d0a")
+expect_refused("${gbk_bytes}" "a source that is not UTF-8")
+expect_refused("学½" "a character that GBK cannot write")
 
 # copy_missing with folders.
 set(src "${WORK}/shipped")
