@@ -236,6 +236,7 @@ void RetrievalController::beginStoppable(std::function<void()> stop) {
 
 void RetrievalController::endStoppable() {
   stop_ = nullptr;
+  stoppable_ended_.start();
   ui_.searchButton->setText(search_caption_);
 }
 
@@ -253,8 +254,12 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
     ui_.keywordHint->showAt(ui_.keywordBox, kKeywordHintTitle, kKeywordHint, kKeywordHintMsecs);
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  // Esc stops the running work rather than closing the window.
-  if (watched == main_ && key->key() == Qt::Key_Escape && stopRunningWork()) return true;
+  // Esc stops the running work rather than closing the window. Work that ended a moment ago was
+  // what an Esc pressed then meant to stop: closing the window would lose all its results.
+  if (watched == main_ && key->key() == Qt::Key_Escape &&
+      (stopRunningWork() ||
+       (stoppable_ended_.isValid() && stoppable_ended_.elapsed() < kEscapeGraceMsecs)))
+    return true;
   // The list would copy its current item only; the shortcut may not reach an inactive window.
   if (watched == ui_.resultList && key->matches(QKeySequence::Copy)) {
     copySelection(false);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -146,10 +147,13 @@ class RetrievalController : public QObject {
   ui::ReplacingJob<QString> copy_{this};
   int busy_ = 0;  // other features' work under way
   QPersistentModelIndex scroll_target_;
-  std::function<void()> stop_;  // set while stoppable work runs
-  QString search_caption_;      // the search button's designed caption
+  std::function<void()> stop_;     // set while stoppable work runs
+  QElapsedTimer stoppable_ended_;  // since stoppable work last ended
+  QString search_caption_;         // the search button's designed caption
 };
 
+// An Esc this soon after stoppable work ended was meant to stop it, not to close the window.
+inline constexpr qint64 kEscapeGraceMsecs = 1000;
 // Lists longer than this are sorted off the UI thread, with the progress bar.
 inline constexpr std::size_t kForegroundSortLimit = 100000;
 // The result list lays out this many rows between events: one pass over millions of rows would

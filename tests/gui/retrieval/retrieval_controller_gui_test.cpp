@@ -312,7 +312,11 @@ class RetrievalControllerTest : public QObject {
       QCOMPARE(lib.status(), QStringLiteral("检索已停止，结果列表保持不变。"));
       QVERIFY(lib.retrieval->session().shown_order() == ResultOrder::Left);
     }
-    // With nothing running, Esc closes the window as before.
+    // An Esc just after the work ended was meant to stop it; with nothing running for a while, Esc
+    // closes the window as before.
+    QTest::keyClick(lib.window.get(), Qt::Key_Escape);
+    QVERIFY(lib.window->isVisible());
+    QTest::qWait(kEscapeGraceMsecs + 100);
     QTest::keyClick(lib.window.get(), Qt::Key_Escape);
     QVERIFY(!lib.window->isVisible());
   }
