@@ -13,6 +13,7 @@
 #include "engine/export/text_export.h"
 #include "engine/export/xlsx_spreadsheet.h"
 #include "engine/extraction/extractor.h"
+#include "platform/platform.h"
 
 namespace lantaro {
 namespace {
@@ -78,11 +79,11 @@ std::optional<ExportRequest> export_request(const CommandLine& line,
 // Whether `file` would lie in `folder` or a folder below it. Folders are compared by identity, so
 // that a link to the folder or another spelling of its name is caught too.
 bool lies_in(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  const std::optional<platform::FolderId> target = platform::identity_of(folder);
   std::error_code ec;
   for (std::filesystem::path at = std::filesystem::absolute(file, ec).parent_path();
-       !ec && !at.empty(); at = at.parent_path()) {
-    if (std::filesystem::equivalent(at, folder, ec)) return true;
-    ec.clear();
+       target && !ec && !at.empty(); at = at.parent_path()) {
+    if (platform::identity_of(at) == target) return true;
     if (at == at.root_path()) break;
   }
   return false;

@@ -65,6 +65,11 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+// The identity of an existing file or folder, links followed: two names of one folder (a link,
+// another spelling, another case where names ignore it) give the same. Empty when it cannot be
+// told.
+std::optional<FolderId> identity_of(const std::filesystem::path& path);
+
 class FolderCursor {
  public:
   FolderCursor() = default;

@@ -108,6 +108,20 @@ std::optional<FileRead> read_file(const std::filesystem::path& path, std::string
   return read_whole_file(path.c_str(), bytes);
 }
 
+std::optional<FolderId> identity_of(const std::filesystem::path& path) {
+  // Folders open only with backup semantics; asking for no access at all still tells the identity.
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool told = GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  if (!told) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 // Windows offers no lookup relative to an open folder through this interface: whole paths.
 FolderCursor::~FolderCursor() = default;
 

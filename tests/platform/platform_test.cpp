@@ -159,6 +159,23 @@ TEST(Platform, FolderListingTellsFoldersFromFilesAndFailsForAMissingFolder) {
   EXPECT_FALSE(platform::list_folder((folder / "论语.txt").native(), entries));
 }
 
+TEST(Platform, IdentityIsTheSameThroughEveryNameOfAFolder) {
+  TempFolder folder;
+  fs::create_directories(folder / "经部/论语");
+  fs::create_directories(folder / "史部");
+  const auto identity = platform::identity_of(folder / "经部");
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(platform::identity_of(folder / "经部/论语/.."), identity);
+  EXPECT_NE(platform::identity_of(folder / "史部"), identity);
+  EXPECT_NE(platform::identity_of(folder / "经部/论语"), identity);
+  EXPECT_FALSE(platform::identity_of(folder / "缺失"));
+  std::error_code ec;
+  fs::create_directory_symlink(folder / "经部", folder / "链接", ec);
+  if (!ec) {
+    EXPECT_EQ(platform::identity_of(folder / "链接"), identity);
+  }
+}
+
 // Where folders can be watched at all (Linux, a local file system), a watched folder reports
 // every kind of change to its entries, each once, and its own removal.
 TEST(Platform, FolderWatchReportsChangesOnceAndRemovedFolders) {
