@@ -1,8 +1,9 @@
 // Any bytes: decoding never fails, never grows past one code unit per byte, yields well-formed
 // UTF-16 of the length the length functions tell without decoding, and what it yields survives the
 // encoder unchanged (nothing is lost on export). Bytes of ASCII and two-byte codes that decode
-// without a replacement mark are written back byte for byte, and a document is read as UTF-8
-// exactly when it has the mark or is valid UTF-8 beyond ASCII.
+// without a replacement mark are written back byte for byte, and a document is read as UTF-16
+// exactly when it has that mark, as UTF-8 exactly when it has that mark or is valid UTF-8 holding a
+// sequence of three or four bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,13 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string document = lantaro::decode_document(bytes);
   FUZZ_CHECK(document.size() <= bytes.size());
   FUZZ_CHECK(well_formed(document));
-  bool non_ascii = false;
-  for (char c : bytes) non_ascii |= static_cast<unsigned char>(c) >= 0x80;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+  bool wide = false;
+  for (char c : bytes) wide |= static_cast<unsigned char>(c) >= 0xE0;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // A unit from each two bytes after the mark, in its order; halves of pairs and an odd last
+    // byte become U+FFFD.
+    FUZZ_CHECK(document.size() == (size - 1) / 2);
+    const int high = data[0] == 0xFE ? 0 : 1;
+    for (std::size_t i = 0; i < (size - 2) / 2; ++i) {
+      const auto unit = static_cast<char16_t>(data[2 + 2 * i + high] << 8 | data[3 + 2 * i - high]);
+      if (unit < 0xD800 || unit > 0xDFFF) FUZZ_CHECK(document[i] == unit);
+    }
+  } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     FUZZ_CHECK(document == lantaro::utf8_to_utf16(bytes.substr(3)));
-  else if (non_ascii && lantaro::is_valid_utf8(bytes))
+  } else if (wide && lantaro::is_valid_utf8(bytes)) {
     FUZZ_CHECK(document == lantaro::utf8_to_utf16(bytes));
-  else
+  } else {
     FUZZ_CHECK(document == gbk);
+  }
   return 0;
 }

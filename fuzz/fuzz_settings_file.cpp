@@ -99,10 +99,9 @@ void check_lookup(const SettingsFile& file, std::u16string_view section, std::u1
 void check_raw(std::string_view bytes) {
   const SettingsFile file = SettingsFile::parse(bytes);
   const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  bool non_ascii = false;
-  for (char c : bytes) non_ascii |= static_cast<unsigned char>(c) >= 0x80;
-  const bool utf8 = bom || (non_ascii && lantaro::is_valid_utf8(bytes));
-  const std::u16string whole = lantaro::decode_document(bytes);
+  const bool utf8 = bom || lantaro::reads_as_utf8(bytes);
+  const std::u16string whole =
+      utf8 ? lantaro::utf8_to_utf16(bytes.substr(bom ? 3 : 0)) : lantaro::decode_gbk(bytes);
 
   // Candidate names: what stands between '[' and ']' and before '=' on each line.
   std::set<std::u16string> sections{u""}, keys{u""};

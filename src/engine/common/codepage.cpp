@@ -414,14 +414,18 @@ DocumentBody document_body(std::string_view bytes) {
   if (bytes.starts_with("\xFE\xFF")) return {DocumentEncoding::Utf16Be, bytes.substr(2)};
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
     return {DocumentEncoding::Utf8, bytes.substr(3)};
+  if (reads_as_utf8(bytes)) return {DocumentEncoding::Utf8, bytes};
+  return {DocumentEncoding::Gbk, bytes};
+}
+
+bool reads_as_utf8(std::string_view bytes) {
   // Chinese in UTF-8 takes three or four bytes a character, so valid UTF-8 with a lead byte of
   // those is UTF-8. Valid UTF-8 of two-byte sequences only would be Latin, Greek, Cyrillic, Hebrew
   // or Arabic letters; in a library of Chinese it is short GBK text that happens to be valid too
   // (知之为知之 is).
   const bool wide = std::any_of(bytes.begin(), bytes.end(),
                                 [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
-  if (wide && is_valid_utf8(bytes)) return {DocumentEncoding::Utf8, bytes};
-  return {DocumentEncoding::Gbk, bytes};
+  return wide && is_valid_utf8(bytes);
 }
 
 void decode_body(const DocumentBody& body, std::u16string& out) {
@@ -437,6 +441,13 @@ void decode_body(const DocumentBody& body, std::u16string& out) {
   for (std::size_t i = 0; i < body.text.size() / 2; ++i)
     out[i] = static_cast<char16_t>(s[2 * i + high] << 8 | s[2 * i + 1 - high]);
   if (body.text.size() % 2) out.back() = kReplacement;  // half a unit is no character
+  // Nor is half of a pair: decoded text is well-formed, whatever the bytes.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (is_high_surrogate(out[i]) && i + 1 < out.size() && is_low_surrogate(out[i + 1]))
+      ++i;
+    else if (is_surrogate(out[i]))
+      out[i] = kReplacement;
+  }
 }
 
 std::u16string decode_document(std::string_view bytes) {

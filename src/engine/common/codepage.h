@@ -26,6 +26,10 @@ std::string encode_gbk(std::u16string_view text);
 // four bytes, mean UTF-8 (the mark is dropped); anything else is GBK.
 std::u16string decode_document(std::string_view bytes);
 
+// The rule's test for bytes without a mark: valid UTF-8 that holds a sequence of three or four
+// bytes. The settings file is read by it too.
+bool reads_as_utf8(std::string_view bytes);
+
 // The same rule without decoding: how the document reads, and its text's bytes (without the mark).
 enum class DocumentEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
 struct DocumentBody {

@@ -68,13 +68,6 @@ bool same_name(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-bool has_non_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 SettingsFile SettingsFile::load(const std::filesystem::path& path) {
@@ -88,13 +81,13 @@ SettingsFile SettingsFile::load(const std::filesystem::path& path) {
 }
 
 SettingsFile SettingsFile::parse(std::string_view bytes) {
-  // One decision per file, as for documents: a mark, or valid UTF-8 beyond ASCII, means UTF-8.
+  // One decision per file, as for documents: a mark, or valid UTF-8 holding Chinese, means UTF-8.
   bool utf8 = false;
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     utf8 = true;
     bytes.remove_prefix(kUtf8Bom.size());
   } else {
-    utf8 = has_non_ascii(bytes) && is_valid_utf8(bytes);
+    utf8 = reads_as_utf8(bytes);
   }
   auto decode = [utf8](std::string_view s) { return utf8 ? utf8_to_utf16(s) : decode_gbk(s); };
 

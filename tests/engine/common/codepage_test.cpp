@@ -204,6 +204,8 @@ TEST(CodePage, DocumentDetectionPrefersUtf8OnlyWhenItIsUtf8) {
   EXPECT_EQ(decode_document(std::string("\xFF\xFE\x66\x5B\x0A\x00\x40\xD8\x00\xDC\x61", 11)),
             u"学\n\U00020000\uFFFD");
   EXPECT_EQ(decode_document(std::string("\xFE\xFF\x5B\x66\x00\x0D\x00\x0A", 8)), u"学\r\n");
+  // Half of a pair is no character either: decoded text stays well-formed.
+  EXPECT_EQ(decode_document(std::string("\xFF\xFE\x00\xD8\x61\x00\x00\xDC", 8)), u"\uFFFDa\uFFFD");
   // UTF-8 with Chinese in it keeps its two-byte characters.
   EXPECT_EQ(decode_document("caf\xC3\xA9 \xE5\xAD\xA6"), u"café 学");
   EXPECT_EQ(decode_document("plain ascii"), u"plain ascii");
