@@ -215,8 +215,12 @@ void check_built(FuzzedDataProvider& in) {
     text += e.key + u"=" + e.written + std::u16string(eol);
   }
   std::string bytes = encode(text, utf8);
-  // Valid UTF-8 beyond ASCII is recognised without the mark; ASCII reads the same either way.
-  if (utf8 && in.ConsumeBool()) bytes = "\xEF\xBB\xBF" + bytes;
+  // UTF-8 holding a character of three or four bytes is recognised without the mark, and ASCII
+  // reads the same either way; other UTF-8 (é alone) needs the mark.
+  bool non_ascii = false;
+  for (char c : bytes) non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  if (utf8 && (in.ConsumeBool() || (non_ascii && !lantaro::reads_as_utf8(bytes))))
+    bytes = "\xEF\xBB\xBF" + bytes;
   const SettingsFile file = SettingsFile::parse(bytes);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
