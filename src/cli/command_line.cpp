@@ -1,6 +1,14 @@
 #include "cli/command_line.h"
 
+#include "engine/common/text.h"
+
 namespace lantaro {
+namespace {
+
+// Not echoed: bytes of another code page would only print as garbage.
+constexpr const char* kNotUtf8 = "不是 UTF-8 文本（请把终端的编码设为 UTF-8）";
+
+}  // namespace
 
 std::optional<std::string> CommandLine::option(const std::string& name) const {
   auto it = options.find(name);
@@ -15,6 +23,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (!syntax.file_positionals && !is_valid_utf8(arg)) return std::string("参数") + kNotUtf8;
       line.positionals.push_back(arg);
       continue;
     }
@@ -38,6 +47,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
       if (i + 1 >= args.size()) return "选项 " + name + " 缺少取值";
       value = args[++i];
     }
+    if (!syntax.file_options.count(name) && !is_valid_utf8(*value))
+      return "选项 " + name + " 的取值" + kNotUtf8;
     if (!line.options.emplace(name, *value).second) return "选项 " + name + " 重复出现";
   }
   return line;

@@ -15,6 +15,10 @@ namespace lantaro {
 struct CommandLineSyntax {
   std::set<std::string> options;  // take a value, e.g. "--keyword"
   std::set<std::string> flags;    // take none, e.g. "--json"
+  // Options whose values, and whether the positional arguments, name files outside the library:
+  // any other argument is text, which must be UTF-8.
+  std::set<std::string> file_options;
+  bool file_positionals = false;
 };
 
 struct CommandLine {
@@ -29,7 +33,8 @@ struct CommandLine {
 // The line, or what is wrong with the arguments, in Chinese (UTF-8).
 using ParsedCommandLine = Outcome<CommandLine, std::string>;
 
-// An option given twice, an unknown option or a missing value is an error.
+// An option given twice, an unknown option, a missing value or text that is not UTF-8 (typed in a
+// terminal of another code page) is an error.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
                                      const CommandLineSyntax& syntax);
 

@@ -66,8 +66,12 @@ int run_list_command(const std::vector<std::string>& args, CliContext& context) 
 }
 
 int run_import_command(const std::vector<std::string>& args, CliContext& context) {
-  const char* usage = "import FILE --name NAME [--to DIR] [--yes]";
-  ParsedCommandLine parsed = parse_command_line(args, {{"--name", "--to"}, {"--yes"}});
+  const char* usage = "import 文件 --name 名称 [--to 目录] [--yes]";
+  CommandLineSyntax syntax;
+  syntax.options = {"--name", "--to"};
+  syntax.flags = {"--yes"};
+  syntax.file_positionals = true;  // the file to import
+  ParsedCommandLine parsed = parse_command_line(args, syntax);
   if (!parsed) return bad_usage(context, parsed.refusal(), usage);
   const CommandLine& line = *parsed;
   if (line.positionals.size() > 1)
@@ -91,8 +95,10 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
 }
 
 int run_mkdir_command(const std::vector<std::string>& args, CliContext& context) {
-  const char* usage = "mkdir NAME [--in DIR]";
-  ParsedCommandLine parsed = parse_command_line(args, {{"--in"}, {}});
+  const char* usage = "mkdir 名称 [--in 目录]";
+  CommandLineSyntax syntax;
+  syntax.options = {"--in"};
+  ParsedCommandLine parsed = parse_command_line(args, syntax);
   if (!parsed) return bad_usage(context, parsed.refusal(), usage);
   const CommandLine& line = *parsed;
   if (line.positionals.size() > 1)

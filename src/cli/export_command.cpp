@@ -22,6 +22,7 @@ CommandLineSyntax export_syntax(const SearchOptionParser& search_options) {
   CommandLineSyntax syntax;
   search_options.add_to(syntax);
   syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"});
+  syntax.file_options = {"--txt", "--xlsx"};
   return syntax;
 }
 

@@ -1,0 +1,84 @@
+// The program's own arguments: the run directory, help, and text that is not UTF-8.
+
+#include "cli/cli_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/common/text.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lantaro::path_to_utf8;
+using lantaro::testing::TempFolder;
+
+class CliProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { temp.file("run/corpus/山.txt", "\xC9\xBD\xB4\xA8\r\n"); }  // 山川
+  int run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return lantaro::run_cli(std::move(args), lantaro::RunDirectory(path_to_utf8(temp.path() / "run")),
+                            {out, err, nullptr});
+  }
+  std::string root(const std::string& relative) const {
+    return path_to_utf8(temp.path() / lantaro::path_from_utf8(relative));
+  }
+
+  TempFolder temp;
+  std::ostringstream out, err;
+};
+
+TEST_F(CliProgram, AMistypedRunDirectoryIsNamedNotReadAsAnEmptyLibrary) {
+  ASSERT_EQ(run({"search", "--keyword", "山"}), 0);
+  EXPECT_NE(out.str().find("山川"), std::string::npos);
+  for (const std::string& wrong : {root("nowhere"), root("run/corpus/山.txt")}) {
+    EXPECT_EQ(run({"--root", wrong, "search", "--keyword", "山"}), 2) << wrong;
+    EXPECT_EQ(err.str(), "运行目录不存在：" + wrong + "\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  EXPECT_EQ(run({"list", "--root"}), 2);
+  EXPECT_EQ(err.str(), "选项 --root 缺少取值\n");
+  // The corpus folder itself given as the run directory: the library would look empty.
+  for (const char* command : {"list", "freq"}) {
+    EXPECT_EQ(run({"--root=" + root("run/corpus"), command}), 1) << command;
+    EXPECT_EQ(err.str(), "运行目录中没有语料文件夹：" + root("run/corpus") +
+                             std::string(lantaro::kCorpusFolderConstant) + "\n");
+  }
+  // Importing and making folders start a library where there is none.
+  temp.file("new/a.txt", "\xC9\xBD");
+  EXPECT_EQ(run({"mkdir", "甲", "--root", root("new")}), 0) << err.str();
+  EXPECT_TRUE(fs::is_directory(temp.path() / "new" / "corpus" / lantaro::path_from_utf8("甲")));
+  EXPECT_EQ(run({"settings", "--root", root("new/corpus/甲")}), 0);
+}
+
+TEST_F(CliProgram, TextFromATerminalOfAnotherCodePageIsRefused) {
+  // 山 as GBK bytes, and a byte no UTF-8 text holds.
+  for (const std::string keyword : {"\xC9\xBD\xB4\xA8", "\xFF"}) {
+    EXPECT_EQ(run({"search", "--keyword", keyword}), 2);
+    EXPECT_EQ(err.str(), "选项 --keyword 的取值不是 UTF-8 文本（请把终端的编码设为 UTF-8）\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  EXPECT_EQ(run({"mkdir", "\xD0\xC2"}), 2);
+  EXPECT_EQ(err.str().rfind("参数不是 UTF-8 文本（请把终端的编码设为 UTF-8）\n", 0), 0u);
+  EXPECT_FALSE(fs::exists(temp.path() / "run" / "corpus" / "\xD0\xC2"));
+#ifndef _WIN32
+  // A file outside the library may have a name in any bytes.
+  const std::string target = path_to_utf8(temp.path()) + "/\xBD\xE1\xB9\xFB.txt";
+  EXPECT_EQ(run({"export", "--txt", target, "--keyword", "山"}), 0) << err.str();
+  EXPECT_TRUE(fs::is_regular_file(target));
+#endif
+}
+
+TEST_F(CliProgram, HelpAfterACommandShowsThatCommandsUsage) {
+  EXPECT_EQ(run({"search", "--keyword", "山", "--help"}), 0);
+  EXPECT_EQ(out.str().rfind("用法：lantaro-cli [--root 运行目录] search --keyword 关键词", 0), 0u);
+  EXPECT_EQ(run({"list", "-h"}), 0);
+  EXPECT_EQ(out.str(), "用法：lantaro-cli [--root 运行目录] list\n");
+  EXPECT_EQ(run({"search", "--keyword", "--", "--help"}), 2);  // a keyword, not a request for help
+}
+
+}  // namespace
