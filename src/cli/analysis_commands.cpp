@@ -30,20 +30,18 @@ std::optional<long long> number_option(const CommandLine& line, const std::strin
   return value;
 }
 
-// One cell as the printer writes table cells: a number in its shortest form, text as UTF-8 or as
-// a JSON string.
+// One cell as the printer writes table cells: text as UTF-8 or as a JSON string.
 void append_cell(std::string& out, const CellValue& value, bool json) {
   if (const auto* n = std::get_if<double>(&value)) {
-    const std::size_t at = out.size();
-    out.resize(at + 32);
-    const char* end = std::to_chars(out.data() + at, out.data() + out.size(), *n).ptr;
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    append_double(out, *n);
     return;
   }
   const auto* text = std::get_if<std::u16string>(&value);
   const std::u16string_view view = text ? std::u16string_view(*text) : std::u16string_view();
   if (!json) {
+    const std::size_t at = out.size();
     append_utf8(out, view);
+    blank_row_breaks(out, at);
     return;
   }
   out += '"';

@@ -28,8 +28,7 @@ const std::vector<CommandEntry>& commands() {
   static const std::vector<CommandEntry> table = {
       {"settings", run_settings_command, "打印 ini/sys.ini 中的上下文取字数", "settings", false},
       {"list", run_list_command, "以缩进树形列出语料库及条目序号", "list", true},
-      {"import", run_import_command, "import 文件 --name 名称 [--to 目录] [--yes]", nullptr,
-       false},
+      {"import", run_import_command, "import 文件 --name 名称 [--to 目录] [--yes]", nullptr, false},
       {"mkdir", run_mkdir_command, "mkdir 名称 [--in 目录]", nullptr, false},
       {"search", run_search_command,
        "search --keyword 关键词 [--mode 模式] [--n N] [--left L] [--right R] "
@@ -47,8 +46,7 @@ const std::vector<CommandEntry>& commands() {
        "[--sort document|left|right "
        "[--collate codepoint|pinyin|strokes]] [路径...]",
        nullptr, true},
-      {"freq", run_freq_command, "freq [--length N] [--min F] [--json] [路径...]", nullptr,
-       true},
+      {"freq", run_freq_command, "freq [--length N] [--min F] [--json] [路径...]", nullptr, true},
       {"collocates", run_collocates_command,
        "collocates --keyword 关键词 [--mode 模式] [--n N] [--left L] [--right R] "
        "[--fold 繁简|异体] [--regex] [--length N] [--min O] [--sort freq|mi|t|ll|logdice] [--json] "

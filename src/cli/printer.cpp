@@ -1,6 +1,8 @@
 #include "cli/printer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -51,10 +53,6 @@ void append_json_escaped_utf8(std::string& out, std::string_view utf8) {
     }
     return at;
   });
-}
-
-void append_double(std::string& out, double n) {
-  append_written(out, 32, [&](char* at) { return std::to_chars(at, at + 32, n).ptr; });
 }
 
 // Items written through a pointer into room made for several at a time: making room item by item
@@ -222,10 +220,13 @@ void append_cell(std::string& out, const TableCell& cell, bool json) {
   std::visit(
       [&](const auto& value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-          if (json)
+          if (json) {
             out += json_string(std::string_view(value));
-          else
+          } else {
+            const std::size_t at = out.size();
             out += value;
+            blank_row_breaks(out, at);
+          }
         } else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>) {
           append_double(out, value);
         } else {
@@ -256,6 +257,23 @@ void append_json_escaped(std::string& out, std::u16string_view text) {
 
 void append_number(std::string& out, std::uint64_t n) {
   append_written(out, 20, [&](char* at) { return std::to_chars(at, at + 20, n).ptr; });
+}
+
+// Plain decimals (the shortest that read back as the same value), whole numbers as integers; only
+// the very small or large, which plain decimals spell out in dozens of digits, with an exponent.
+void append_double(std::string& out, double n) {
+  constexpr double kWhole = 1e15;  // every integer below is exact, and 15 digits stay readable
+  constexpr double kSmall = 1e-5;
+  const double size = std::abs(n);
+  const auto format = size < kWhole && (size >= kSmall || n == 0) ? std::chars_format::fixed
+                                                                  : std::chars_format::general;
+  append_written(out, 48, [&](char* at) { return std::to_chars(at, at + 48, n, format).ptr; });
+}
+
+void blank_row_breaks(std::string& out, std::size_t from) {
+  std::replace_if(
+      out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+      [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
 }
 
 Printer& Printer::operator<<(std::string_view s) {

@@ -26,6 +26,11 @@ std::string json_string(std::string_view utf8);
 void append_utf8(std::string& out, std::u16string_view text);
 void append_json_escaped(std::string& out, std::u16string_view text);
 void append_number(std::string& out, std::uint64_t n);
+// A number of a table as a spreadsheet or a reader expects it: 500000, not 5e+05.
+void append_double(std::string& out, double n);
+// A text table's cell must stay on its row and in its column: tabs and line breaks from `from` on
+// become spaces (a file name on Linux may hold them).
+void blank_row_breaks(std::string& out, std::size_t from);
 
 // Output gathered in one block that goes to the stream when full (and when the printer ends).
 class Printer {

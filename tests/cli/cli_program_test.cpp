@@ -21,7 +21,8 @@ class CliProgram : public ::testing::Test {
   int run(std::vector<std::string> args) {
     out.str("");
     err.str("");
-    return lantaro::run_cli(std::move(args), lantaro::RunDirectory(path_to_utf8(temp.path() / "run")),
+    return lantaro::run_cli(std::move(args),
+                            lantaro::RunDirectory(path_to_utf8(temp.path() / "run")),
                             {out, err, nullptr});
   }
   std::string root(const std::string& relative) const {

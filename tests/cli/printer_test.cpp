@@ -62,7 +62,7 @@ TEST(Table, TextHasAHeaderRowAndJsonNamedFieldsEachWithItsOwnColumns) {
   Table table;
   table.columns = {{"序号", ""}, {"", "document"}, {"文本", "text"}, {"MI", "mi"}};
   table.rows = {{std::uint64_t{1}, std::string("a/b.txt"), std::string("之\t\"乎"), 2.5},
-                {std::uint64_t{2}, std::string("c.txt"), std::string("也"), -0.125}};
+                {std::uint64_t{2}, std::string("c.txt"), std::string("也\r\n"), -0.125}};
   std::ostringstream text, json;
   {
     Printer out(text);
@@ -72,10 +72,23 @@ TEST(Table, TextHasAHeaderRowAndJsonNamedFieldsEachWithItsOwnColumns) {
     Printer out(json);
     print_table_json(out, table);
   }
-  EXPECT_EQ(text.str(), "序号\t文本\tMI\n1\t之\t\"乎\t2.5\n2\t也\t-0.125\n");
+  EXPECT_EQ(text.str(), "序号\t文本\tMI\n1\t之 \"乎\t2.5\n2\t也  \t-0.125\n");
   EXPECT_EQ(json.str(),
             "[\n{\"document\":\"a/b.txt\",\"text\":\"之\\t\\\"乎\",\"mi\":2.5},\n"
-            "{\"document\":\"c.txt\",\"text\":\"也\",\"mi\":-0.125}]");
+            "{\"document\":\"c.txt\",\"text\":\"也\\r\\n\",\"mi\":-0.125}]");
+}
+
+TEST(Table, NumbersReadAsASpreadsheetShowsThem) {
+  Table table;
+  table.columns = {{"n", "n"}};
+  for (double n : {500000.0, 1e6, 0.0, 0.3, 1.0 / 3, -2.5e-4, 1e-7, 3e20})
+    table.rows.push_back({n});
+  std::ostringstream text;
+  {
+    Printer out(text);
+    print_table_text(out, table);
+  }
+  EXPECT_EQ(text.str(), "n\n500000\n1000000\n0\n0.3\n0.3333333333333333\n-0.00025\n1e-07\n3e+20\n");
 }
 
 }  // namespace

@@ -391,8 +391,13 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   }
   readers.clear();
   workers.clear();
-  for (std::size_t r = 0; r < table.rows.size(); ++r)
-    table.rows[r].dp = std::clamp((1 + dps[r]) / 2, 0.0, 1.0);
+  // The sums carry rounding errors of about one in 10^16 a document: an even spread must read 0,
+  // not a few times 10^-14.
+  constexpr double kNoise = 1e-12;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const double dp = std::clamp((1 + dps[r]) / 2, 0.0, 1.0);
+    table.rows[r].dp = dp < kNoise ? 0.0 : dp;
+  }
   sort_by_count(table.rows, [](const FrequencyRow& row) { return row.freq; });
   return table;
 }
