@@ -58,7 +58,8 @@ std::vector<std::size_t> sorted_rows(const AnalysisRows& rows, std::optional<std
 QString display_number(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
     return QString::number(static_cast<long long>(value));
-  return QString::number(value, 'f', std::abs(value) < 10 ? 4 : 2);
+  // One precision for every size, so that a column's decimal points line up.
+  return QString::number(value, 'f', 4);
 }
 
 AnalysisTableModel::AnalysisTableModel(QObject* parent) : QAbstractTableModel(parent) {}

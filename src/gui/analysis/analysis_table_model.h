@@ -72,7 +72,7 @@ class AnalysisTableModel : public QAbstractTableModel {
 QString view_rows_text(const AnalysisRows& rows, const std::vector<std::size_t>& order,
                        const std::vector<ui::RowRange>& view_rows, const std::atomic<bool>* stop);
 
-// A number as the tables show it: whole numbers as such, others to 2 or 4 decimals.
+// A number as the tables show it: whole numbers as such, others to 4 decimals.
 QString display_number(double value);
 
 }  // namespace lantaro

@@ -213,6 +213,12 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(model.rowAt(static_cast<int>(rows) - 1), std::size_t{0});
   }
 
+  void numbersOfAColumnShowOnePrecision() {
+    QCOMPARE(display_number(277.777777), QStringLiteral("277.7778"));
+    QCOMPARE(display_number(9.37063), QStringLiteral("9.3706"));
+    QCOMPARE(display_number(12.0), QStringLiteral("12"));
+  }
+
   void aPlotMarkShowsItsHitInTheFullText() {
     Fixture f;
     QVERIFY(f.search(QStringLiteral("之")));
