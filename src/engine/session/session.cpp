@@ -15,8 +15,18 @@ namespace lantaro {
 namespace {
 
 // A path that stands for the whole library.
+// "/", "." and "./": the corpus folder itself, as a shell user writes it ("..", climbing out of it,
+// names nothing).
 bool names_whole_library(std::string_view path) {
-  return path.find_first_not_of("/\\") == std::string_view::npos;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view part = path.substr(i, j - i);
+    if (!part.empty() && part != ".") return false;
+    i = j + 1;
+  }
+  return true;
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ TEST_F(SessionTest, SearchChecksRunInOrderTicksFirst) {
   EXPECT_EQ((*overlapping)[0].relative_path, "经部/孟子.txt");
   EXPECT_EQ((*overlapping)[1].relative_path, "经部/论语.txt");
   EXPECT_EQ(session.ticked(*all)->size(), 2u);
+  for (const char* whole : {".", "./", ".\\"}) EXPECT_EQ(session.ticks_for_paths({whole}), all);
   std::string unknown;
   EXPECT_FALSE(session.ticks_for_paths({"经部", "没有"}, &unknown));
   EXPECT_EQ(unknown, "没有");
+  EXPECT_FALSE(session.ticks_for_paths({"./.."}));
   EXPECT_EQ(session.last_search(), nullptr);
 }
 
