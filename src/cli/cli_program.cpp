@@ -100,6 +100,14 @@ bool is_folder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+// Only a missing one: a corpus folder that is a file has the commands' own message.
+bool anything_at(const std::filesystem::path& path) {
+  // "file/" is simply not found: look at the entry itself.
+  const std::filesystem::path entry = path.has_filename() ? path : path.parent_path();
+  std::error_code ec;
+  return std::filesystem::exists(entry, ec) || ec;  // what cannot be looked at may be there
+}
+
 }  // namespace
 
 int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
@@ -111,7 +119,7 @@ int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams s
   // A mistyped run directory would otherwise read as an empty library.
   const RunDirectory run_directory = *root ? RunDirectory(**root) : own;
   if (*root && !is_folder(path_from_utf8(**root))) {
-    streams.err << "运行目录不存在：" << **root << "\n";
+    streams.err << "运行目录不存在或不是文件夹：" << **root << "\n";
     return 2;
   }
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
@@ -130,7 +138,7 @@ int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams s
                   << "\n";
       return 0;
     }
-    if (c.reads_library && !is_folder(run_directory.corpus_path())) {
+    if (c.reads_library && !anything_at(run_directory.corpus_path())) {
       streams.err << "运行目录中没有语料文件夹：" << run_directory.corpus_folder() << "\n";
       return 1;
     }

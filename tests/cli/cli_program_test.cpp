@@ -38,7 +38,7 @@ TEST_F(CliProgram, AMistypedRunDirectoryIsNamedNotReadAsAnEmptyLibrary) {
   EXPECT_NE(out.str().find("山川"), std::string::npos);
   for (const std::string& wrong : {root("nowhere"), root("run/corpus/山.txt")}) {
     EXPECT_EQ(run({"--root", wrong, "search", "--keyword", "山"}), 2) << wrong;
-    EXPECT_EQ(err.str(), "运行目录不存在：" + wrong + "\n");
+    EXPECT_EQ(err.str(), "运行目录不存在或不是文件夹：" + wrong + "\n");
     EXPECT_EQ(out.str(), "");
   }
   EXPECT_EQ(run({"list", "--root"}), 2);
@@ -49,6 +49,10 @@ TEST_F(CliProgram, AMistypedRunDirectoryIsNamedNotReadAsAnEmptyLibrary) {
     EXPECT_EQ(err.str(), "运行目录中没有语料文件夹：" + root("run/corpus") +
                              std::string(lantaro::kCorpusFolderConstant) + "\n");
   }
+  // A corpus folder that is a file keeps the commands' own message.
+  temp.file("filed/corpus", "");
+  EXPECT_EQ(run({"list", "--root", root("filed")}), 1);
+  EXPECT_NE(err.str().find("不是文件夹，无法读取语料"), std::string::npos) << err.str();
   // Importing and making folders start a library where there is none.
   temp.file("new/a.txt", "\xC9\xBD");
   EXPECT_EQ(run({"mkdir", "甲", "--root", root("new")}), 0) << err.str();
