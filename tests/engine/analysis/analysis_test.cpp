@@ -73,7 +73,7 @@ TEST(Frequency, DeviationIsZeroInOneDocumentAndWhenSpreadAsTheSizes) {
   // Many equal documents: the sums' rounding errors must not show as a spread.
   std::vector<Document> equal;
   for (int i = 0; i < 3000; ++i)
-    equal.push_back(write_gbk_document(folder, "e" + std::to_string(i) + ".txt", u"山水。"));
+    equal.push_back(write_gbk_document(folder, std::to_string(i) + ".txt", u"山水。"));
   for (const FrequencyRow& row : count_frequencies(equal, {2, 1}, two_workers).rows)
     EXPECT_EQ(row.dp, 0.0) << row.dp;
 }
