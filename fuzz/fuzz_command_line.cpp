@@ -1,6 +1,6 @@
 // Arbitrary argument vectors (NUL-separated): the parser either refuses with a message or gives
-// back only known options with values that were given, positionals in their order, and what it
-// gives back survives a round trip through canonical form.
+// back only known options with values that were given, text only in UTF-8, positionals in their
+// order, and what it gives back survives a round trip through canonical form.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "engine/common/text.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       args.back().push_back(static_cast<char>(data[i]));
   }
-  lantaro::CommandLineSyntax syntax{{"--keyword", "--mode", "--n", "--left", "--right", "--root"},
-                                    {"--json", "--yes"}};
+  lantaro::CommandLineSyntax syntax;
+  syntax.options = {"--keyword", "--mode", "--n", "--left", "--right", "--txt"};
+  syntax.flags = {"--json", "--yes"};
+  syntax.file_options = {"--txt"};
   lantaro::ParsedCommandLine parsed = lantaro::parse_command_line(args, syntax);
   if (!parsed) {
     FUZZ_CHECK(!parsed.refusal().empty());
@@ -29,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, value] : line.options) FUZZ_CHECK(syntax.options.count(name) == 1);
   for (const auto& flag : line.flags) FUZZ_CHECK(syntax.flags.count(flag) == 1);
   FUZZ_CHECK(line.positionals.size() + line.options.size() + line.flags.size() <= args.size());
+  // Text is UTF-8; only a file's name may be any bytes.
+  for (const auto& [name, value] : line.options)
+    FUZZ_CHECK(name == "--txt" || lantaro::is_valid_utf8(value));
+  for (const auto& word : line.positionals) FUZZ_CHECK(lantaro::is_valid_utf8(word));
   // Positionals keep their order: they are a subsequence of the arguments.
   std::size_t next = 0;
   for (const auto& word : line.positionals) {
