@@ -1,5 +1,6 @@
 #include "engine/corpus/library_edit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -18,16 +19,14 @@ namespace {
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 
-bool refused_character(char16_t c) {
-  if (c < 0x20 || c == 0x7F || c == u'/' || c == u'\\') return true;
-#ifdef _WIN32
+bool refused_character(char16_t c) { return c < 0x20 || c == 0x7F || c == u'/' || c == u'\\'; }
+
+bool refused_on_windows(char16_t c) {
   for (char16_t r : std::u16string_view(u"<>:\"|?*"))
     if (c == r) return true;
-#endif
   return false;
 }
 
-#ifdef _WIN32
 // Windows opens the device instead of a file for these names, whatever the extension.
 bool reserved_device_name(std::u16string_view name) {
   std::string stem = ascii_lower(utf16_to_utf8(name.substr(0, name.find(u'.'))));
@@ -38,7 +37,24 @@ bool reserved_device_name(std::u16string_view name) {
     if (stem == r) return true;
   return false;
 }
-#endif
+
+// Whether Windows can store an entry of this name (blanks already dropped): the rule for every
+// name the program gives, on every system, so that a library moves to Windows whole.
+bool windows_can_store(std::u16string_view name) {
+  if (std::any_of(name.begin(), name.end(), refused_on_windows)) return false;
+  // Windows drops trailing dots silently, which would store the item under another name.
+  if (name.back() == u'.' || reserved_device_name(name)) return false;
+  // A name holds at most 255 UTF-16 units there, ".txt" included; some file systems (and Wine)
+  // would cut a longer one short instead of refusing it.
+  return name.size() + 4 <= 255;
+}
+
+// The name for a new document or directory: usable, and one Windows can store.
+std::optional<std::string> new_entry_name(std::string_view name) {
+  std::optional<std::string> usable = usable_name(name);
+  if (!usable || !windows_can_store(utf8_to_utf16(*usable))) return std::nullopt;
+  return usable;
+}
 
 // The directory a location names, when every step of it is a real directory (not a link, so a
 // location can never lead outside the library). The corpus folder itself need not exist yet.
@@ -146,11 +162,7 @@ std::optional<std::string> usable_name(std::string_view name) {
   for (char16_t c : t)
     if (refused_character(c)) return std::nullopt;
 #ifdef _WIN32
-  // Windows drops trailing dots silently, which would store the item under another name.
-  if (t.back() == u'.' || reserved_device_name(t)) return std::nullopt;
-  // A name holds at most 255 UTF-16 units there, ".txt" included; some file systems (and Wine)
-  // would cut a longer one short instead of refusing it.
-  if (t.size() + 4 > 255) return std::nullopt;
+  if (!windows_can_store(t)) return std::nullopt;
 #endif
   return utf16_to_utf8(t);
 }
@@ -162,7 +174,7 @@ ImportOutcome import_document(const fs::path& corpus, const ImportRequest& reque
   if (request.display_name.empty()) return {Message::EnterDisplayName, false, {}};
   if (!request.location) return {Message::ChooseTargetLocation, false, {}};
 
-  std::optional<std::string> name = usable_name(request.display_name);
+  std::optional<std::string> name = new_entry_name(request.display_name);
   if (!name) return outcome;
   std::optional<fs::path> dir = location_directory(corpus, *request.location);
   if (!dir) return outcome;
@@ -204,7 +216,7 @@ Message create_library_directory(const fs::path& corpus, std::string_view name,
                                  const std::optional<std::string>& parent) {
   if (name.empty()) return Message::EnterDirectoryName;
   if (!parent) return Message::ChooseParentDirectory;
-  std::optional<std::string> usable = usable_name(name);
+  std::optional<std::string> usable = new_entry_name(name);
   if (!usable) return Message::DirectoryFailed;
   std::optional<fs::path> dir = location_directory(corpus, *parent);
   if (!dir) return Message::DirectoryFailed;

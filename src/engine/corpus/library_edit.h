@@ -35,9 +35,10 @@ struct ImportOutcome {
 using ConfirmReplace = std::function<bool(std::string_view display_name)>;
 
 // Checks: a file chosen, a display name entered, a location chosen, then the name and location
-// must be usable (surrounding blanks are dropped; empty, ".", "..", separators, characters the
-// file system refuses and locations outside the library are refused). The copy is byte for
-// byte through a temporary file in the target directory, renamed into place at the end.
+// must be usable (surrounding blanks are dropped; empty, ".", "..", separators, control
+// characters and locations outside the library are refused, and so, on every system, are names
+// Windows cannot store: < > : " | ? *, a trailing dot, device names such as CON). The copy is byte
+// for byte through a temporary file in the target directory, renamed into place at the end.
 ImportOutcome import_document(const std::filesystem::path& corpus_folder,
                               const ImportRequest& request, const ConfirmReplace& confirm_replace);
 
@@ -46,7 +47,8 @@ ImportOutcome import_document(const std::filesystem::path& corpus_folder,
 Message create_library_directory(const std::filesystem::path& corpus_folder, std::string_view name,
                                  const std::optional<std::string>& parent);
 
-// The name as it would be used for a document or directory, or nothing when it is unusable.
+// The name as it would be used for an existing document or directory (a step of a location), or
+// nothing when it is unusable; a new one must also be a name Windows can store.
 std::optional<std::string> usable_name(std::string_view name);
 
 }  // namespace lantaro

@@ -103,6 +103,20 @@ TEST_F(LibraryEdit, NamesAndLocationsThatCouldLeaveTheLibraryAreRefusedWithNothi
   EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(LibraryEdit, NamesWindowsCannotStoreAreRefusedOnEverySystem) {
+  auto before = snapshot(temp.path());
+  for (std::string name :
+       std::vector<std::string>{"c:d", "x*y", "q?", "q\"t", "<lt>", "p|p", "CON", "nul.txt", "Lpt1",
+                                "名.", "....", std::string(252, 'a')}) {
+    EXPECT_EQ(import(name, "").message, Message::ImportFailed) << name;
+    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryFailed)
+        << name;
+  }
+  EXPECT_EQ(snapshot(temp.path()), before);
+  EXPECT_EQ(import(std::string(251, 'a'), "").message, Message::ImportSucceeded);
+  EXPECT_EQ(lantaro::create_library_directory(corpus, "console", ""), Message::DirectoryCreated);
+}
+
 TEST_F(LibraryEdit, LinkedDirectoryInsideTheLibraryIsNotAWayOut) {
   std::error_code ec;
   fs::create_directory_symlink(temp.path() / "incoming", corpus / "link", ec);
