@@ -13,7 +13,6 @@
 #include "engine/export/text_export.h"
 #include "engine/export/xlsx_spreadsheet.h"
 #include "engine/extraction/extractor.h"
-#include "platform/platform.h"
 
 namespace lantaro {
 namespace {
@@ -77,19 +76,6 @@ std::optional<ExportRequest> export_request(const CommandLine& line,
   return request;
 }
 
-// Whether `file` would lie in `folder` or a folder below it. Folders are compared by identity, so
-// that a link to the folder or another spelling of its name is caught too.
-bool lies_in(const std::filesystem::path& file, const std::filesystem::path& folder) {
-  const std::optional<platform::FolderId> target = platform::identity_of(folder);
-  std::error_code ec;
-  for (std::filesystem::path at = std::filesystem::absolute(file, ec).parent_path();
-       target && !ec && !at.empty(); at = at.parent_path()) {
-    if (platform::identity_of(at) == target) return true;
-    if (at == at.root_path()) break;
-  }
-  return false;
-}
-
 // Writes the list shown to the file asked for; the exit code, given the one so far.
 int save_shown(const ExportRequest& request, Session& session, CliContext& context, int exit_code) {
   bool saved = false;
@@ -123,8 +109,8 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
   if (!request) return exit_code;
   const std::optional<ExtractionMode>& mode = request->mode;
   // A file written there would replace a document with its own results, or join the library.
-  if (lies_in(path_from_utf8(request->txt ? *request->txt : *request->xlsx),
-              context.run_directory.corpus_path()))
+  if (context.run_directory.holds_in_corpus(
+          path_from_utf8(request->txt ? *request->txt : *request->xlsx)))
     return refuse(context, Message::ExportIntoLibrary);
 
   Session session(context.run_directory);

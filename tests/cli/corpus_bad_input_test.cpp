@@ -104,8 +104,8 @@ TEST_F(BadLibraryInput, OddSourceFilesAreCopiedByteForByte) {
   // Names with spaces inside, quotes and full-width characters are kept as typed (the ASCII double
   // quote, which Windows cannot store, is refused on every system).
   fs::path source = temp.file("in/s.txt", "x");
-  for (const std::string& name : std::vector<std::string>{"带 空 格", "引＂号'",
-                                                          "全角　名（一）", repeated("长", 80)}) {
+  for (const std::string& name :
+       std::vector<std::string>{"带 空 格", "引＂号'", "全角　名（一）", repeated("长", 80)}) {
     EXPECT_EQ(import(lantaro::path_to_utf8(source), name).message, Message::ImportSucceeded);
     EXPECT_TRUE(fs::is_regular_file(corpus() / lantaro::path_from_utf8(name + ".txt"))) << name;
   }

@@ -1,5 +1,7 @@
 #include "engine/common/run_directory.h"
 
+#include <optional>
+
 #include "engine/common/text.h"
 #include "platform/platform.h"
 
@@ -25,6 +27,17 @@ RunDirectory RunDirectory::of_running_program() {
   std::string exe = platform::executable_path();
   if (exe.empty()) return RunDirectory(path_to_utf8(std::filesystem::current_path()));
   return from_executable_path(exe);
+}
+
+bool RunDirectory::holds_in_corpus(const std::filesystem::path& file) const {
+  const std::optional<platform::FolderId> corpus = platform::identity_of(corpus_path());
+  std::error_code ec;
+  for (std::filesystem::path at = std::filesystem::absolute(file, ec).parent_path();
+       corpus && !ec && !at.empty(); at = at.parent_path()) {
+    if (platform::identity_of(at) == corpus) return true;
+    if (at == at.root_path()) break;
+  }
+  return false;
 }
 
 std::filesystem::path RunDirectory::corpus_path() const { return path_from_utf8(corpus_folder()); }

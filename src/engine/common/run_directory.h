@@ -36,6 +36,10 @@ class RunDirectory {
   std::string settings_file() const { return path_ + std::string(kSettingsFileConstant); }
   std::string help_file() const { return path_ + std::string(kHelpFileConstant); }
 
+  // Whether a file at `file` would lie inside the corpus folder, however the path reaches it
+  // (relative, through "..", links): the folders are compared by identity.
+  bool holds_in_corpus(const std::filesystem::path& file) const;
+
   std::filesystem::path corpus_path() const;
   std::filesystem::path settings_path() const;
   std::filesystem::path help_path() const;

@@ -347,7 +347,9 @@ void AnalysisController::exportText() {
   const AnalysisTableModel* m = model(currentTool());
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
-  const std::optional<QString> file = ui::ask_save_file(window_);
+  ui::FileDialogOptions options;
+  options.library = &session_.run_directory();
+  const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const std::filesystem::path path = path_from_utf8(file->toStdString());
   auto write = [rows = m->sharedRows(), order = m->order(), path](const std::atomic<bool>&) {
@@ -383,7 +385,8 @@ void AnalysisController::exportWorkbook() {
     QWidget* parent = window_ ? static_cast<QWidget*>(window_) : main_;
     ui::show_message(parent, written);
     // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
-    const std::optional<std::filesystem::path> target = ui::ask_keep_workbook(parent);
+    const std::optional<std::filesystem::path> target =
+        ui::ask_keep_workbook(parent, session_.run_directory());
     if (!target) return;
     auto keep = [sheet, rows, order, target = *target](const std::atomic<bool>&) {
       XlsxSpreadsheet kept(file_spreadsheet_options(target));
@@ -422,6 +425,7 @@ void AnalysisController::savePlot() {
   ui::FileDialogOptions options;
   options.filter = QStringLiteral("PNG图片 (*.png)");
   options.defaultSuffix = QStringLiteral("png");
+  options.library = &session_.run_directory();
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());

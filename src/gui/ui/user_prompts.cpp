@@ -151,7 +151,9 @@ std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& o
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options) {
+namespace {
+
+std::optional<QString> ask_save_file_once(QWidget* parent, const FileDialogOptions& options) {
   if (auto* capture = PromptCapture::active()) {
     ++capture->saveDialogs;
     return scripted(capture->saveFiles);
@@ -167,11 +169,25 @@ std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& o
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent) {
+}  // namespace
+
+std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options) {
+  for (;;) {
+    std::optional<QString> file = ask_save_file_once(parent, options);
+    if (!file || !options.library ||
+        !options.library->holds_in_corpus(path_from_utf8(file->toStdString())))
+      return file;
+    show_message(parent, Message::ExportIntoLibrary);
+  }
+}
+
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent,
+                                                       const RunDirectory& library) {
   if (!ask_yes_no(parent, text_of(Message::KeepWorkbookQuestion))) return std::nullopt;
   FileDialogOptions options;
   options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
   options.defaultSuffix = QStringLiteral("xlsx");
+  options.library = &library;
   const std::optional<QString> file = ask_save_file(parent, options);
   if (!file) return std::nullopt;
   return path_from_utf8(file->toStdString());

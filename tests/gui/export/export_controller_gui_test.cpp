@@ -181,6 +181,15 @@ class ExportControllerTest : public QObject {
     QCOMPARE(prompts.messages.last(), msg(Message::SaveFailed));
     QVERIFY(lib.exporter->textExportWindow()->isVisible());
 
+    // Into the library: refused and asked again (here cancelled); nothing is written there.
+    const auto inside = lib.folder / "corpus/经部/../结果.txt";
+    prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(inside)));
+    prompts.saveFiles.push_back(std::nullopt);
+    QVERIFY(!lib.save_and_wait());
+    QCOMPARE(prompts.messages.last(), msg(Message::ExportIntoLibrary));
+    QCOMPARE(prompts.saveDialogs, 4);
+    QVERIFY(!std::filesystem::exists(inside));
+
     const auto target = lib.files / "a.txt";
     testing::write_bytes(target, "old");
     prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
