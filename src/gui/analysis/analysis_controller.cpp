@@ -72,7 +72,31 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
   // The documents a search read are those ticked when it ran; the collocates' frequencies are
   // counted over the same ones.
   connect(&retrieval_, &RetrievalController::searchFinished, this,
-          [this] { searched_ticks_ = session_.ticks(); });
+          &AnalysisController::followSearch);
+}
+
+// Tables counted over an earlier search would lead double-clicks back to its items while the main
+// window shows another search: they go when a search replaces it, and a count still running over
+// it stops. A stopped search leaves the earlier one, and the tables, as they were.
+void AnalysisController::followSearch() {
+  const std::shared_ptr<const SearchResults> last = session_.last_search_shared();
+  if (!followed_.expired() && followed_.lock() == last) return;
+  followed_ = last;
+  // The documents a search read are those ticked when it ran; the collocates' frequencies are
+  // counted over the same ones.
+  searched_ticks_ = session_.ticks();
+  if (running() && running_tool_ != AnalysisTool::Frequency) stop();
+  collocates_.reset();
+  clusters_.reset();
+  dispersion_.reset();
+  counted_hits_.reset();
+  if (!window_) return;
+  plot_delegate_->setTable(nullptr);
+  for (AnalysisTool tool :
+       {AnalysisTool::Collocates, AnalysisTool::Clusters, AnalysisTool::Dispersion})
+    model(tool)->clear();
+  for (QLabel* summary : {ui_.collocateSummary, ui_.clusterSummary, ui_.dispersionSummary})
+    summary->clear();
 }
 
 AnalysisController::~AnalysisController() {
@@ -253,6 +277,7 @@ void AnalysisController::count(AnalysisTool tool) {
 
 void AnalysisController::start(AnalysisTool tool,
                                std::function<Outcome(const AnalysisOptions&)> work) {
+  running_tool_ = tool;
   setRunning(true);
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
@@ -293,7 +318,11 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
   QLabel* summary = summaries[tool_index(out->tool)];
-  if (stopped || out->end.cancelled) {
+  // A count over a search that another replaced meanwhile is as good as stopped.
+  const std::shared_ptr<const SearchResults> last = session_.last_search_shared();
+  const bool stale =
+      out->hits && (!last || out->hits.owner_before(last) || last.owner_before(out->hits));
+  if (stopped || out->end.cancelled || stale) {
     summary->setText(ui::text_of(Message::AnalysisStopped));
   } else if (out->end.refusal) {
     summary->clear();

@@ -4,7 +4,8 @@
 // dispersion plot over the last search's hits), shows progress and can be stopped; the table of
 // the tab shown sorts by any column and goes to TXT, a workbook or the clipboard. Double-clicks
 // lead back to the main window: an n-gram is searched, a collocate or cluster narrows the result
-// list to the items that hold it, a mark of the plot shows its hit in the full text.
+// list to the items that hold it, a mark of the plot shows its hit in the full text. The tables
+// counted over a search go when another search replaces it.
 
 #include <atomic>
 #include <cstddef>
@@ -94,6 +95,7 @@ class AnalysisController : public QObject {
   // list; a narrowing asked for meanwhile replaces it).
   using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;
   void narrowResults(const QString& what, ItemFilter keep);
+  void followSearch();
 
   ui::DesignedWindow* main_;
   const ui::MainWindowControls& main_ui_;
@@ -113,6 +115,9 @@ class AnalysisController : public QObject {
   std::shared_ptr<const ResultList> counted_hits_;
   // The ticks at the last search: its documents are those the collocates' frequencies count.
   std::vector<unsigned char> searched_ticks_;
+  // The search the tables above were counted over, or may be.
+  std::weak_ptr<const SearchResults> followed_;
+  AnalysisTool running_tool_ = AnalysisTool::Frequency;
 
   SpreadsheetFactory factory_;
   ui::BackgroundJob<std::shared_ptr<Outcome>> job_{this};

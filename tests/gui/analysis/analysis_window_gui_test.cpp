@@ -213,6 +213,24 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(model.rowAt(static_cast<int>(rows) - 1), std::size_t{0});
   }
 
+  void tablesOfAnEarlierSearchGoWhenAnotherReplacesIt() {
+    Fixture f;
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Collocates));
+    QVERIFY(f.count(AnalysisTool::Dispersion));
+    QVERIFY(f.analysis->model(AnalysisTool::Collocates)->rowCount() > 0);
+    QVERIFY(f.search(QStringLiteral("乙")));
+    for (AnalysisTool tool : {AnalysisTool::Collocates, AnalysisTool::Dispersion})
+      QCOMPARE(f.analysis->model(tool)->rowCount(), 0);
+    QVERIFY(f.analysis->controls().collocateSummary->text().isEmpty());
+    // Nothing is left that could narrow the list to the earlier search's items.
+    f.analysis->activate(AnalysisTool::Collocates, 0);
+    f.analysis->openMark(0, 0);
+    QCOMPARE(f.retrieval->shownResults().size(), std::size_t{3});  // 乙 three times
+    QVERIFY(f.count(AnalysisTool::Collocates));
+    QVERIFY(f.analysis->model(AnalysisTool::Collocates)->rowCount() > 0);
+  }
+
   void numbersOfAColumnShowOnePrecision() {
     QCOMPARE(display_number(277.777777), QStringLiteral("277.7778"));
     QCOMPARE(display_number(9.37063), QStringLiteral("9.3706"));
