@@ -89,9 +89,24 @@ void InfoController::openProgramInfo() { openOnce(program_info_, ui::WindowId::P
 
 void InfoController::openSponsor() { openOnce(sponsor_, ui::WindowId::Sponsor, {}); }
 
+// help.txt is GBK, which a system's own editor shows as garbage unless it runs in a Chinese code
+// page (any Linux desktop, Windows in another language): the shell gets a UTF-8 copy with a byte
+// order mark, which every editor reads; the file itself when the copy cannot be written.
+QString InfoController::readableHelpFile() const {
+  const QString original = QString::fromStdString(run_.help_file());
+  const QString text = read_help_text(run_);
+  if (text.isEmpty()) return original;
+  QFile copy(QDir::temp().filePath(QStringLiteral("Lantaro 操作帮助.txt")));
+  if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) return original;
+  QString lines = text;
+  lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  const bool written =
+      copy.write("\xEF\xBB\xBF") == 3 && copy.write(lines.toUtf8()) >= 0 && copy.flush();
+  return written ? copy.fileName() : original;
+}
+
 void InfoController::openWebSite() {
-  const std::string page =
-      QDir::toNativeSeparators(QString::fromStdString(run_.help_file())).toStdString();
+  const std::string page = QDir::toNativeSeparators(readableHelpFile()).toStdString();
   // A click without any effect would leave the user guessing.
   if (open_address_ && !open_address_(page))
     ui::show_message(qobject_cast<QWidget*>(parent()),

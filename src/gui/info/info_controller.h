@@ -47,6 +47,7 @@ class InfoController : public QObject {
   void openOnce(QPointer<ui::DesignedWindow>& slot, ui::WindowId id,
                 const std::function<void(ui::DesignedWindow*)>& prepare);
   void fillHelp(ui::DesignedWindow* window) const;
+  QString readableHelpFile() const;
 
   RunDirectory run_;
   AddressOpener open_address_;

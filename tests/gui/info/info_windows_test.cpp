@@ -260,6 +260,13 @@ void InfoWindowsTest::webSiteGoesToTheShellAndOpensNoWindow() {
   click(u"超级按钮_更多信息");
   QCOMPARE(opened_addresses_.size(), std::size_t{1});
   QVERIFY(QString::fromStdString(opened_addresses_[0]).endsWith(QStringLiteral("help.txt")));
+  // With a help file, a UTF-8 copy of it (GBK), which any system's editor reads.
+  writeHelp("\xB2\xD9\xD7\xF7\xB0\xEF\xD6\xFA\r\n");
+  click(u"超级按钮_更多信息");
+  QCOMPARE(opened_addresses_.size(), std::size_t{2});
+  QFile copy(QString::fromStdString(opened_addresses_[1]));
+  QVERIFY(copy.open(QIODevice::ReadOnly));
+  QCOMPARE(copy.readAll(), QByteArray("\xEF\xBB\xBF操作帮助\r\n"));
   QVERIFY(prompts.messages.isEmpty());
   QCOMPARE(QApplication::topLevelWidgets().size(), windows_before);
 
@@ -267,7 +274,7 @@ void InfoWindowsTest::webSiteGoesToTheShellAndOpensNoWindow() {
   info_->setAddressOpener([](const std::string&) { return false; });
   click(u"超级按钮_更多信息");
   QCOMPARE(prompts.messages.size(), 1);
-  QVERIFY(prompts.messages[0].contains(QString::fromStdString(opened_addresses_[0])));
+  QVERIFY(prompts.messages[0].contains(QString::fromStdString(opened_addresses_[1])));
   QCOMPARE(QApplication::topLevelWidgets().size(), windows_before);
 }
 
