@@ -157,6 +157,9 @@ void AnalysisController::prepareWindow() {
     connect(copy, &QShortcut::activated, this, &AnalysisController::copySelection);
     connect(models_[i], &AnalysisTableModel::sortingChanged, this,
             &AnalysisController::updateBusyBar);
+    // A column is fitted to the rows in view: another order brings others to the top.
+    connect(models_[i], &QAbstractItemModel::layoutChanged, this,
+            [this, tool] { fitColumns(tool, true); });
   }
   plot_delegate_ = new DispersionDelegate(*model(AnalysisTool::Dispersion), window_);
   ui_.dispersionTable->setItemDelegate(plot_delegate_);
@@ -309,6 +312,21 @@ void AnalysisController::start(AnalysisTool tool,
 
 void AnalysisController::stop() { job_.stop(); }
 
+// Qt sizes a column to the rows in view (and a thousand more). After a sort the columns only widen,
+// so that the table does not jump while the user sorts; a new table starts afresh.
+void AnalysisController::fitColumns(AnalysisTool tool, bool widen_only) {
+  const AnalysisTableModel* m = model(tool);
+  // The plot column keeps the room it stretches to; sizing it to its contents would leave the
+  // bars a stub when too few rows call for a scroll bar, whose arrival lays the table out anew.
+  const int fitted = m->columnCount() - (m->hasPlotColumn() ? 1 : 0);
+  QTableView* view = table(tool);
+  for (int column = 0; column < fitted; ++column) {
+    const int before = view->columnWidth(column);
+    view->resizeColumnToContents(column);
+    if (widen_only && view->columnWidth(column) < before) view->setColumnWidth(column, before);
+  }
+}
+
 void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stopped) {
   if (!window_) {
     emit countFinished();
@@ -360,11 +378,7 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
         summary->setText(utf8(dispersion_summary(dispersion_->rows.size(), out->hits->size())));
         break;
     }
-    // The plot column keeps the room it stretches to; sizing it to its contents would leave the
-    // bars a stub when too few rows call for a scroll bar, whose arrival lays the table out anew.
-    const int fitted = m->columnCount() - (m->hasPlotColumn() ? 1 : 0);
-    for (int column = 0; column < fitted; ++column)
-      table(out->tool)->resizeColumnToContents(column);
+    fitColumns(out->tool, false);
     if (!out->end.unreadable.empty())
       ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
   }

@@ -96,6 +96,8 @@ class AnalysisController : public QObject {
   using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;
   void narrowResults(const QString& what, ItemFilter keep);
   void followSearch();
+  // Fits the columns of a tool's table to the rows in view (only wider, if `widen_only`).
+  void fitColumns(AnalysisTool tool, bool widen_only);
 
   ui::DesignedWindow* main_;
   const ui::MainWindowControls& main_ui_;
