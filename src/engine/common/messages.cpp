@@ -36,6 +36,7 @@ std::string_view message_text(Message message) {
     case Message::ClusterLengthOutOfRange: return "词簇长度必须是1到5之间的整数！";
     case Message::MinimumOutOfRange: return "最低频次必须是正整数！";
     case Message::NoHitsToAnalyse: return "上次检索没有命中，无可统计！";
+    case Message::NothingTickedToCount: return "统计前请先在文献列表中勾选语料文献！";
     case Message::TableTooLarge:
       return "统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！";
     case Message::NothingCounted: return "当前没有统计结果可导出！";

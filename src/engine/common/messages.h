@@ -45,6 +45,7 @@ enum class Message {
   ClusterLengthOutOfRange,    // 词簇长度必须是1到5之间的整数！
   MinimumOutOfRange,          // 最低频次必须是正整数！
   NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
+  NothingTickedToCount,       // 统计前请先在文献列表中勾选语料文献！
   TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
   NothingCounted,        // 当前没有统计结果可导出！
   AnalysisRunning,       // 正在统计，请稍候……

@@ -219,7 +219,8 @@ void AnalysisController::count(AnalysisTool tool) {
       const auto minimum = number_in(ui_.frequencyMinimumBox, 1, INT32_MAX);
       if (!minimum) return refuse(Message::MinimumOutOfRange);
       auto documents = session_.ticked(session_.ticks());
-      if (!documents) return refuse(documents.refusal());
+      // The search's words ("搜索前…") would send the user to the search.
+      if (!documents) return refuse(Message::NothingTickedToCount);
       const FrequencyRequest request{*length, static_cast<std::uint64_t>(*minimum)};
       return start(tool, [request, documents = std::move(*documents)](const AnalysisOptions& o) {
         Outcome out;

@@ -180,6 +180,10 @@ class AnalysisWindowTest : public QObject {
       ui::PromptCapture prompts;
       f.analysis->count(AnalysisTool::Collocates);
       QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::NoSearchYet)});
+      f.corpus->model()->setTicked(*f.corpus->model()->tree().find("分析"), false);
+      f.analysis->count(AnalysisTool::Frequency);
+      QCOMPARE(prompts.messages.last(), ui::text_of(Message::NothingTickedToCount));
+      f.corpus->model()->setTicked(*f.corpus->model()->tree().find("分析"), true);
     }
     QVERIFY(f.search(QStringLiteral("之")));
     QVERIFY(f.count(AnalysisTool::Collocates));
