@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextCursor>
 
 #include "engine/common/codepage.h"
@@ -91,12 +92,15 @@ void InfoController::openSponsor() { openOnce(sponsor_, ui::WindowId::Sponsor, {
 
 // help.txt is GBK, which a system's own editor shows as garbage unless it runs in a Chinese code
 // page (any Linux desktop, Windows in another language): the shell gets a UTF-8 copy with a byte
-// order mark, which every editor reads; the file itself when the copy cannot be written.
+// order mark, which every editor reads; the file itself when the copy cannot be written. The copy
+// goes into the user's own cache folder: in a shared temporary folder another user could have put
+// a link there under that name.
 QString InfoController::readableHelpFile() const {
   const QString original = QString::fromStdString(run_.help_file());
   const QString text = read_help_text(run_);
-  if (text.isEmpty()) return original;
-  QFile copy(QDir::temp().filePath(QStringLiteral("Lantaro 操作帮助.txt")));
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (text.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return original;
+  QFile copy(QDir(folder).filePath(QStringLiteral("Lantaro 操作帮助.txt")));
   if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) return original;
   QString lines = text;
   lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -80,6 +81,7 @@ class InfoWindowsTest : public QObject {
 };
 
 void InfoWindowsTest::init() {
+  QStandardPaths::setTestModeEnabled(true);  // the help's copy goes to a folder of its own
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   main_ = lantaro::ui::build_window(lantaro::ui::WindowId::Main);
