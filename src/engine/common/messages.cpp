@@ -107,6 +107,10 @@ std::string saved_file_detail(std::string_view path_utf8) {
   return "文件位置：" + std::string(path_utf8);
 }
 
+std::string plot_rows_note(std::size_t shown, std::size_t documents) {
+  return "图中只有前" + std::to_string(shown) + "部文献（共" + std::to_string(documents) + "部）。";
+}
+
 std::string unreadable_documents_message(const std::vector<std::string>& names) {
   std::string text = "以下文献无法读取，未被搜索：";
   std::size_t shown = names.size() < 10 ? names.size() : 10;

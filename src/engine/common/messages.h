@@ -103,6 +103,8 @@ std::string narrowed_results_status(std::string_view what, std::size_t items);
 std::string cannot_open_message(std::string_view page_utf8);
 // Under "保存成功！": where the file went, as the system writes the path.
 std::string saved_file_detail(std::string_view path_utf8);
+// After "图片保存成功！" for a plot of more documents than a picture holds.
+std::string plot_rows_note(std::size_t shown, std::size_t documents);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // When the full-text view cannot open a document (no search involved).

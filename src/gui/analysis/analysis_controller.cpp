@@ -473,8 +473,12 @@ void AnalysisController::savePlot() {
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());
+  const std::size_t documents = dispersion_->rows.size();
+  const QString note = documents > kMaxPlotImageRows
+                           ? utf8(plot_rows_note(kMaxPlotImageRows, documents))
+                           : QString();
   ui::show_saved(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed,
-                 path_from_utf8(file->toStdString()));
+                 path_from_utf8(file->toStdString()), note);
 }
 
 void AnalysisController::copySelection() {

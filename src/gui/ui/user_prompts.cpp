@@ -65,15 +65,18 @@ void show_message(QWidget* parent, const QString& text) { show_box(parent, text,
 
 void show_message(QWidget* parent, Message message) { show_message(parent, text_of(message)); }
 
-void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file) {
+void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file,
+                const QString& note) {
   QString detail;
+  QString text = text_of(outcome);
   if (outcome == Message::SaveSucceeded || outcome == Message::PlotSaved) {
     std::error_code ec;
     const std::filesystem::path where = std::filesystem::absolute(file, ec);
     detail = QString::fromStdString(saved_file_detail(path_to_utf8(ec ? file : where)));
     detail = QDir::toNativeSeparators(detail);
+    text += note;
   }
-  show_box(parent, text_of(outcome), detail);
+  show_box(parent, text, detail);
 }
 
 bool ask_yes_no(QWidget* parent, const QString& text) {

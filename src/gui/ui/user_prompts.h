@@ -25,8 +25,9 @@ void show_message(QWidget* parent, const QString& text);
 void show_message(QWidget* parent, Message message);
 
 // The outcome of writing `file` ("保存成功！", "保存失败！", …); on success the box also says
-// where the file is, so the user sees where it really went.
-void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file);
+// where the file is, so the user sees where it really went, and `note` (what was left out).
+void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file,
+                const QString& note = {});
 
 // A yes/no question; true only for "yes".
 bool ask_yes_no(QWidget* parent, const QString& text);
