@@ -20,6 +20,7 @@
 #include "engine/export/xlsx_spreadsheet.h"
 #include "gui/analysis/analysis_controller.h"
 #include "gui/analysis/analysis_table_model.h"
+#include "gui/analysis/dispersion_plot.h"
 #include "gui/corpus/corpus_controller.h"
 #include "gui/corpus/corpus_tree_model.h"
 #include "gui/retrieval/document_view.h"
@@ -69,9 +70,11 @@ class CountingRows final : public AnalysisRows {
 };
 
 struct Fixture {
-  Fixture() {
+  explicit Fixture(int more_documents = 0) {
     library.document("分析/甲.txt", u"甲之乙，丙丁");
     library.document("分析/乙.txt", u"乙乙之甲");
+    for (int i = 0; i < more_documents; ++i)
+      library.document("分析/多/" + std::to_string(i) + ".txt", u"之");
     session = std::make_unique<Session>(library.run);
     window.reset(ui::build_window(ui::WindowId::Main));
     controls = ui::resolve_controls<ui::MainWindowControls>(*window);
@@ -233,6 +236,30 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(f.retrieval->shownResults().size(), std::size_t{3});  // 乙 three times
     QVERIFY(f.count(AnalysisTool::Collocates));
     QVERIFY(f.analysis->model(AnalysisTool::Collocates)->rowCount() > 0);
+  }
+
+  void aPlotPictureSaysWhenItLeavesDocumentsOut() {
+    Fixture f(static_cast<int>(kMaxPlotImageRows) - 2);  // with the two of every fixture
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Dispersion));
+    ui::PromptCapture prompts;
+    const std::filesystem::path target = f.library.folder.path() / "plot.png";
+    prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
+    f.analysis->savePlot();
+    QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::PlotSaved)});
+    QVERIFY(!QImage(QString::fromStdString(path_to_utf8(target))).isNull());
+
+    f.library.document("分析/多/最后.txt", u"之");
+    f.session->rescan_keeping_ticks();
+    f.corpus->refreshKeepingTicks();
+    f.corpus->model()->setTicked(*f.corpus->model()->tree().find("分析"), true);
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Dispersion));
+    prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
+    f.analysis->savePlot();
+    QCOMPARE(prompts.messages.last(),
+             ui::text_of(Message::PlotSaved) +
+                 QString::fromStdString(plot_rows_note(kMaxPlotImageRows, kMaxPlotImageRows + 1)));
   }
 
   void numbersOfAColumnShowOnePrecision() {
