@@ -69,8 +69,6 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
     : QObject(main), main_(main), main_ui_(main_ui), session_(session), retrieval_(retrieval) {
   connect(main_ui_.analysisButton, &QAbstractButton::clicked, this,
           &AnalysisController::openWindow);
-  // The documents a search read are those ticked when it ran; the collocates' frequencies are
-  // counted over the same ones.
   connect(&retrieval_, &RetrievalController::searchFinished, this,
           &AnalysisController::followSearch);
 }
