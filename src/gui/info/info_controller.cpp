@@ -96,7 +96,7 @@ void InfoController::openSponsor() { openOnce(sponsor_, ui::WindowId::Sponsor, {
 // goes into the user's own cache folder: in a shared temporary folder another user could have put
 // a link there under that name.
 QString InfoController::readableHelpFile() const {
-  const QString original = QString::fromStdString(run_.help_file());
+  QString original = QString::fromStdString(run_.help_file());
   const QString text = read_help_text(run_);
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   if (text.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return original;
