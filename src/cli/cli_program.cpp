@@ -11,6 +11,7 @@
 #include "cli/search_command.h"
 #include "cli/settings_command.h"
 #include "engine/common/text.h"
+#include "engine/corpus/library_tree.h"
 
 namespace lantaro {
 namespace {
@@ -100,14 +101,6 @@ bool is_folder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
-// Only a missing one: a corpus folder that is a file has the commands' own message.
-bool anything_at(const std::filesystem::path& path) {
-  // "file/" is simply not found: look at the entry itself.
-  const std::filesystem::path entry = path.has_filename() ? path : path.parent_path();
-  std::error_code ec;
-  return std::filesystem::exists(entry, ec) || ec;  // what cannot be looked at may be there
-}
-
 }  // namespace
 
 int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
@@ -138,7 +131,8 @@ int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams s
                   << "\n";
       return 0;
     }
-    if (c.reads_library && !anything_at(run_directory.corpus_path())) {
+    // Only a missing one: a corpus folder that is a file has the commands' own message.
+    if (c.reads_library && corpus_folder_missing(run_directory.corpus_path())) {
       streams.err << "运行目录中没有语料文件夹：" << run_directory.corpus_folder() << "\n";
       return 1;
     }

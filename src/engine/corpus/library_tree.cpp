@@ -111,24 +111,6 @@ void scan_into(LibraryTree& tree, const Folder& folder, std::size_t parent) {
   for (Entry& d : documents) tree.add(make_item(folder, d, false), parent);
 }
 
-// "a\\b//./c/" -> {"a", "b", "c"}; nothing for a path that climbs with "..".
-std::optional<std::string> normalise(std::string_view path) {
-  std::string joined;
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t j = path.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view part = path.substr(i, j - i);
-    if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") {
-      if (!joined.empty()) joined += '/';
-      joined += part;
-    }
-    i = j + 1;
-  }
-  return joined;
-}
-
 std::string_view display_path(const LibraryItem& item) {
   std::string_view p = item.relative_path;
   return p.substr(0, p.size() - kTxtLength);
@@ -201,7 +183,7 @@ std::vector<Document> LibraryTree::documents_below(std::size_t index) const {
 }
 
 std::optional<std::size_t> LibraryTree::find(std::string_view path) const {
-  std::optional<std::string> wanted = normalise(path);
+  std::optional<std::string> wanted = normalised_library_path(path);
   if (!wanted || wanted->empty()) return std::nullopt;
   const std::string& w = *wanted;
   for (std::size_t i = 0; i < items_.size(); ++i)
@@ -265,14 +247,42 @@ void LibraryTree::finish() {
   }
 }
 
-bool corpus_folder_unusable(const std::filesystem::path& corpus_folder) {
-  // The corpus folder's path ends in a separator, and "file/" is simply "not found": look at the
-  // entry itself.
-  std::filesystem::path entry = corpus_folder;
-  if (!entry.has_filename()) entry = entry.parent_path();
+std::optional<std::string> normalised_library_path(std::string_view path) {
+  std::string joined;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") {
+      if (!joined.empty()) joined += '/';
+      joined += part;
+    }
+    i = j + 1;
+  }
+  return joined;
+}
+
+namespace {
+
+// The corpus folder's path ends in a separator, and "file/" is simply "not found": what sits at the
+// entry itself.
+fs::file_status corpus_entry_status(const fs::path& corpus_folder) {
+  const fs::path entry = corpus_folder.has_filename() ? corpus_folder : corpus_folder.parent_path();
   std::error_code ec;
-  const auto status = std::filesystem::status(entry, ec);
-  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+  return fs::status(entry, ec);
+}
+
+}  // namespace
+
+bool corpus_folder_unusable(const std::filesystem::path& corpus_folder) {
+  const fs::file_status status = corpus_entry_status(corpus_folder);
+  return fs::exists(status) && !fs::is_directory(status);
+}
+
+bool corpus_folder_missing(const std::filesystem::path& corpus_folder) {
+  return corpus_entry_status(corpus_folder).type() == fs::file_type::not_found;
 }
 
 LibraryTree scan_library(const fs::path& corpus_folder) {

@@ -86,6 +86,12 @@ class LibraryTree {
 // be: the scan then finds nothing, and the user must be told why rather than shown an empty
 // library.
 bool corpus_folder_unusable(const std::filesystem::path& corpus_folder);
+// True when nothing at all sits where the corpus folder should be (a mistyped run directory).
+bool corpus_folder_missing(const std::filesystem::path& corpus_folder);
+
+// A path below the corpus folder in the tree's form: "a\\b//./c/" -> "a/b/c", "" for the corpus
+// folder itself ("/", "."), nothing for a path that climbs out with "..".
+std::optional<std::string> normalised_library_path(std::string_view path);
 
 LibraryTree scan_library(const std::filesystem::path& corpus_folder);
 

@@ -14,19 +14,10 @@
 namespace lantaro {
 namespace {
 
-// A path that stands for the whole library.
-// "/", "." and "./": the corpus folder itself, as a shell user writes it ("..", climbing out of it,
-// names nothing).
+// "/", "." and "./": the corpus folder itself, as a shell user writes it.
 bool names_whole_library(std::string_view path) {
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t j = path.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = path.size();
-    const std::string_view part = path.substr(i, j - i);
-    if (!part.empty() && part != ".") return false;
-    i = j + 1;
-  }
-  return true;
+  const std::optional<std::string> normalised = normalised_library_path(path);
+  return normalised && normalised->empty();
 }
 
 }  // namespace

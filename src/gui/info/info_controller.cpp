@@ -97,15 +97,14 @@ void InfoController::openSponsor() { openOnce(sponsor_, ui::WindowId::Sponsor, {
 // a link there under that name.
 QString InfoController::readableHelpFile() const {
   QString original = QString::fromStdString(run_.help_file());
-  const QString text = read_help_text(run_);
+  QString text = read_help_text(run_);
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   if (text.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return original;
   QFile copy(QDir(folder).filePath(QStringLiteral("Lantaro 操作帮助.txt")));
   if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) return original;
-  QString lines = text;
-  lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
   const bool written =
-      copy.write("\xEF\xBB\xBF") == 3 && copy.write(lines.toUtf8()) >= 0 && copy.flush();
+      copy.write("\xEF\xBB\xBF") == 3 && copy.write(text.toUtf8()) >= 0 && copy.flush();
   return written ? copy.fileName() : original;
 }
 
