@@ -133,6 +133,20 @@ int main(int argc, char** argv) {
           four_byte_bmp.push_back(
               cps.size() == 1 && cps[0] < 0x10000 ? static_cast<char16_t>(cps[0]) : char16_t{0});
         }
+  // These codes run through the basic plane in order. GB18030-2022 gave 18 characters two-byte
+  // codes in place of their four-byte ones (龴 U+9FB4 is FE 59, no longer 82 35 90 37), and a
+  // converter of that edition rejects the old codes; files written by older converters (Windows'
+  // among them) still hold them, so a gap inside a run decodes to the character it stood for.
+  for (std::size_t i = 0; i < four_byte_bmp.size(); ++i) {
+    if (four_byte_bmp[i] || i == 0 || !four_byte_bmp[i - 1]) continue;
+    std::size_t next = i;
+    while (next < four_byte_bmp.size() && !four_byte_bmp[next]) ++next;
+    if (next == four_byte_bmp.size() ||
+        four_byte_bmp[next] - four_byte_bmp[i - 1] != static_cast<int>(next - (i - 1)))
+      continue;
+    for (std::size_t k = i; k < next; ++k)
+      four_byte_bmp[k] = static_cast<char16_t>(four_byte_bmp[i - 1] + (k - (i - 1)));
+  }
 
   // The code of every basic-plane character; 0 where the converter has none (and for the
   // surrogates, which are no characters).

@@ -37,6 +37,12 @@ TEST(CodePage, FourByteSequencesDecodeInBothPlanes) {
   EXPECT_EQ(decode_gbk("\x95\x32\x82\x36"), u"\U00020000");
   // A four-byte code past U+10FFFF is malformed, digits kept.
   EXPECT_EQ(decode_gbk("\xE4\x30\x81\x30"), u"\uFFFD0\uFFFD0");
+  // Characters with a two-byte code now, written with their older four-byte code: first and last
+  // of both runs, counted as they decode; they are written with the two-byte code.
+  const std::string old_codes = "\x82\x35\x90\x37\x82\x35\x91\x34\x84\x31\x82\x36\x84\x31\x83\x35";
+  EXPECT_EQ(decode_gbk(old_codes), u"\u9FB4\u9FBB\uFE10\uFE19");
+  EXPECT_EQ(gbk_decoded_length(old_codes), 4u);
+  EXPECT_EQ(encode_gbk(u"\u9FB4"), "\xFE\x59");
 }
 
 TEST(CodePage, EncodingRoundTripsAndKeepsCharactersOutsideGbk) {
@@ -188,7 +194,7 @@ TEST(CodePage, WholeCodeSpaceGivesTheSameResultsInEveryBuild) {
     }
     mix_bytes(encode_gbk(text));
   }
-  EXPECT_EQ(digest, 0xbfb17be680580573u) << std::hex << digest;
+  EXPECT_EQ(digest, 0x083bb27f8f5116c3u) << std::hex << digest;
 }
 
 TEST(CodePage, DocumentDetectionPrefersUtf8OnlyWhenItIsUtf8) {

@@ -29,6 +29,7 @@ TEST(GbkEncodings, ReplacementAndDoublyWrittenCharactersAreNotSearchedAsBytes) {
   EXPECT_TRUE(gbk_has_other_encoding(U'\uFFFD'));
   EXPECT_FALSE(gbk_has_other_encoding(U'之'));
   EXPECT_FALSE(gbk_has_other_encoding(U'a'));
+  EXPECT_TRUE(gbk_has_other_encoding(U'\u9FB4'));  // FE 59, and 82 35 90 37 of older files
   // Every character the decoder makes from a two-byte code that is outside the basic plane also
   // has its four-byte code.
   for (int lead = 0x81; lead <= 0xFE; ++lead)
