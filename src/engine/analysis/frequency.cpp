@@ -246,7 +246,7 @@ bool count_grams(Worker& worker, Table& ids, std::uint32_t document, std::u16str
 bool count_characters(Worker& worker, std::uint32_t document, std::u16string_view text,
                       MemoryBudget& budget, std::uint64_t& positions) {
   if (worker.code_counts.empty()) {
-    if (!budget.take(2 * kHanLimit * sizeof(std::uint32_t))) return false;
+    if (!budget.take(std::size_t{2} * kHanLimit * sizeof(std::uint32_t))) return false;
     worker.code_ids.assign(kHanLimit, 0);
     worker.code_counts.assign(kHanLimit, 0);
   }
@@ -373,6 +373,7 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   for (std::size_t r = 0; r < table.rows.size(); ++r)
     freqs[r] = static_cast<double>(table.rows[r].freq);
   std::vector<Postings::Reader> readers;
+  readers.reserve(worker_count);
   for (const Worker& worker : workers) readers.emplace_back(worker.postings);
   for (;;) {
     unsigned next = worker_count;

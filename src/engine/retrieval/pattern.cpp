@@ -241,11 +241,9 @@ std::vector<ChoiceRun> required_runs(std::u16string_view s) {
     const std::optional<Quantifier> q = read_quantifier(s, end, unsure);
     if (unsure) return {};
     if (q) end = q->end;
-    if (!atom) {
-      close_run();
-    } else if (!q) {
+    if (atom && !q) {
       run.push_back(std::move(*atom));
-    } else if (q->min == 0) {
+    } else if (!atom || q->min == 0) {  // a run cannot go through what may be absent
       close_run();
     } else {
       // An exact count repeats the characters in a row; a range of counts ends the run with them.

@@ -386,7 +386,10 @@ void SearchRun::merge_document(std::size_t i, SearchResults& results) {
   const DocumentOutcome& o = outcomes_[i];
   if (o.state == DocumentOutcome::State::NotReached) return;
   if (o.state == DocumentOutcome::State::Unreadable) {
-    results.unreadable.push_back(owned_ ? std::move((*owned_)[i]) : documents_[i]);
+    if (owned_)  // (a conditional of a moved and a borrowed document would copy either)
+      results.unreadable.push_back(std::move((*owned_)[i]));
+    else
+      results.unreadable.push_back(documents_[i]);
     return;
   }
   ++results.searched;

@@ -236,7 +236,8 @@ void AnalysisController::count(AnalysisTool tool) {
       const bool same_library = searched_ticks_.size() == session_.ticks().size();
       auto documents = session_.ticked(same_library ? searched_ticks_ : session_.ticks());
       // Without a tick to go by, the documents with hits are those known to have been read.
-      std::vector<Document> searched = documents ? std::move(*documents) : hits->documents;
+      std::vector<Document> searched =
+          documents ? std::move(*documents) : std::vector<Document>(hits->documents);
       const CollocateRequest request{*length, static_cast<std::uint64_t>(*minimum),
                                      CollocateSort::Ll};
       return start(tool, [request, hits, searched = std::move(searched)](const AnalysisOptions& o) {
@@ -306,7 +307,7 @@ void AnalysisController::start(AnalysisTool tool,
         out->tool = tool;
         return out;
       },
-      [this](std::shared_ptr<Outcome> out, bool stopped) { finish(out, stopped); });
+      [this](const std::shared_ptr<Outcome>& out, bool stopped) { finish(out, stopped); });
 }
 
 void AnalysisController::stop() { job_.stop(); }
@@ -496,7 +497,7 @@ void AnalysisController::copySelection() {
   copy_.start(
       [rows = std::move(rows), order = m->order(), view_rows = std::move(view_rows)](
           const std::atomic<bool>& stop) { return view_rows_text(*rows, order, view_rows, &stop); },
-      [this](QString text, bool stopped) {
+      [this](const QString& text, bool stopped) {
         updateBusyBar();
         if (!stopped && !text.isEmpty()) QApplication::clipboard()->setText(text);
         emit copyFinished();

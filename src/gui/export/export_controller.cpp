@@ -72,7 +72,7 @@ void ExportController::openTextExport() {
   retrieval_.beginBusy();
   text_.start([list = std::move(*list)](
                   const std::atomic<bool>&) { return to_qstring(result_text(*list)); },
-              [this](QString text, bool) {
+              [this](const QString& text, bool) {
                 retrieval_.endBusy();
                 showTextExport(text);
               });
@@ -166,7 +166,8 @@ void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
 
   const Session& session = retrieval_.session();
   workbook_.start(
-      [&session, content = content_, factory, report](const std::atomic<bool>&) {
+      [&session, content = content_, factory = std::move(factory),
+       report](const std::atomic<bool>&) {
         std::unique_ptr<Spreadsheet> spreadsheet = factory();
         return session.export_workbook(*spreadsheet, *content, report);
       },
@@ -198,7 +199,7 @@ void ExportController::offerWorkbookFile() {
   const std::optional<std::filesystem::path> kept =
       ui::ask_keep_workbook(main_, retrieval_.session().run_directory());
   if (!kept) return;
-  const std::filesystem::path target = *kept;
+  const std::filesystem::path& target = *kept;
   startSpreadsheetExport(
       [target] {
         return std::unique_ptr<Spreadsheet>(

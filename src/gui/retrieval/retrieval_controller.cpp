@@ -199,7 +199,7 @@ void RetrievalController::copySelection(bool as_table) {
       [list = std::move(list), rows = std::move(rows), as_table](const std::atomic<bool>& stop) {
         return items_text(*list, rows, as_table, &stop);
       },
-      [this](QString text, bool stopped) {
+      [this](const QString& text, bool stopped) {
         updateBusyBar();
         if (!stopped && !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
         emit copyFinished();

@@ -34,6 +34,9 @@ struct ControlName {
   operator QString() const { return text(); }  // NOLINT(google-explicit-constructor): a name
 };
 
+// The names are spelled as the typed structs' fields they fill (Qt's camelBack), not as constants.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Between two groups of a context menu.
 inline constexpr ControlName<QAction> menuSeparator{"-"};
 
@@ -155,5 +158,7 @@ inline constexpr ControlName<QPushButton> exportTxtButton{"按钮_导出TXT"};
 inline constexpr ControlName<QPushButton> exportWorkbookButton{"按钮_导出表格"};
 inline constexpr ControlName<QPushButton> allResultsButton{"按钮_全部结果"};
 }  // namespace analysis_controls
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace lantaro::ui

@@ -25,7 +25,7 @@ QString one_line(QString text) {
 
 QString fit_right_text(const QString& context, const QString& suffix, const QFontMetrics& metrics,
                        int width) {
-  const QString whole = context + suffix;
+  QString whole = context + suffix;
   if (metrics.horizontalAdvance(whole) <= width) return whole;
   const int suffix_width = metrics.horizontalAdvance(suffix);
   if (suffix.isEmpty() || suffix_width >= width)
