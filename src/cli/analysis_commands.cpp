@@ -184,7 +184,7 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   const CommandLine& line = *parsed;
   CollocateRequest request;
   if (const auto sort = line.option("--sort")) {
-    static const std::pair<const char*, CollocateSort> kSorts[] = {
+    static constexpr std::pair<const char*, CollocateSort> kSorts[] = {
         {"freq", CollocateSort::Freq},
         {"mi", CollocateSort::Mi},
         {"t", CollocateSort::T},

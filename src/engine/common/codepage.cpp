@@ -140,7 +140,7 @@ struct UnitWriter {
 #if defined(__GNUC__)
 #pragma GCC unroll 8
 #endif
-    for (int k = 0; k < 8; ++k) base[at + k] = table.at(s + std::ptrdiff_t{2} * k);
+    for (int k = 0; k < 8; ++k) base[at + k] = table.at(s + 2 * static_cast<std::ptrdiff_t>(k));
     at += 8;
   }
 #ifdef LANTARO_DECODE_SSE2
@@ -306,7 +306,8 @@ std::size_t count_block(const unsigned char* s, std::size_t& units) {
   const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
   for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + std::ptrdiff_t{16} * k));
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * static_cast<std::ptrdiff_t>(k)));
     // As signed bytes: b > 0x80 is (b ^ 0x80) > 0; 0x40 <= b <= 0x7F is b > 0x3F.
     const __m128i high = _mm_andnot_si128(
         _mm_cmpeq_epi8(v, all), _mm_cmpgt_epi8(_mm_xor_si128(v, sign), _mm_setzero_si128()));

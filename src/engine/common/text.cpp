@@ -166,7 +166,7 @@ bool write_three_byte_block(const char16_t* in, char* dst) {
     const __m128i packed = _mm_or_si128(
         _mm_and_si128(bytes, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),
         _mm_srli_epi64(_mm_and_si128(bytes, _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0)), 8));
-    char* out = dst + std::ptrdiff_t{12} * half;
+    char* out = dst + 12 * static_cast<std::ptrdiff_t>(half);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
   }

@@ -66,7 +66,7 @@ class QtTextGaps : public QTranslator {
   QString translate(const char* context, const char* source_text, const char* /*disambiguation*/,
                     int /*n*/) const override {
     if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
-    static const std::pair<const char*, const char*> kTexts[] = {
+    static constexpr std::pair<const char*, const char*> kTexts[] = {
         {"Folder", "文件夹"},     {"File Folder", "文件夹"}, {"Drive", "驱动器"},
         {"Shortcut", "快捷方式"}, {"Alias", "替身"},         {"Unknown", "未知"}};
     for (const auto& [english, chinese] : kTexts) {
