@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 
 namespace lantaro::ui {
@@ -43,6 +44,13 @@ int KwicDelegate::hitColumn(const QStyleOptionViewItem& option, const QModelInde
   return std::min(wanted, static_cast<int>(option.rect.width() * kMaxHitColumnShare));
 }
 
+QPalette::ColorRole selected_text_role(const QStyle* style) {
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+  const bool pale =
+      style && style->name().compare(QLatin1String("windowsvista"), Qt::CaseInsensitive) == 0;
+  return pale ? QPalette::Text : QPalette::HighlightedText;
+}
+
 void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   const QVariant left_value = index.data(KwicLeftRole);
@@ -62,7 +70,7 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      : (option.state & QStyle::State_Active) ? QPalette::Active
                                                                              : QPalette::Inactive;
   const QColor text_colour =
-      option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+      option.palette.color(group, selected ? selected_text_role(style) : QPalette::Text);
 
   const QString left = one_line(left_value.toString());
   const QString hit = one_line(index.data(KwicHitRole).toString());

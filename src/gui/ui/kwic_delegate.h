@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -24,6 +25,11 @@ enum KwicRole {
 // context is cut short ("…") before the suffix is, so that a narrow row still names its document.
 QString fit_right_text(const QString& context, const QString& suffix, const QFontMetrics& metrics,
                        int width);
+
+// The palette role of a selected row's text under `style`: Windows' own style paints a pale
+// selection and the text on it in the normal text colour, where the highlighted text colour
+// (white) would be unreadable.
+QPalette::ColorRole selected_text_role(const QStyle* style);
 
 class KwicDelegate : public QStyledItemDelegate {
   Q_OBJECT

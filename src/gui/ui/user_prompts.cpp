@@ -164,6 +164,7 @@ std::optional<QString> ask_save_file_once(QWidget* parent, const FileDialogOptio
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(save_dialog_folder(dialog.directory().absolutePath(), options.library));
   forget_entered_folder(dialog);
   dialog.setNameFilter(options.filter);
   dialog.setDefaultSuffix(options.defaultSuffix);
@@ -173,6 +174,15 @@ std::optional<QString> ask_save_file_once(QWidget* parent, const FileDialogOptio
 }
 
 }  // namespace
+
+QString save_dialog_folder(const QString& folder, const RunDirectory* library) {
+  // The dialog opens where the last one was left, which after a refused save is the one folder
+  // that is never allowed.
+  const QString inside = QDir(folder).absoluteFilePath(QStringLiteral("x"));
+  if (library && library->holds_in_corpus(path_from_utf8(inside.toStdString())))
+    return QString::fromStdString(library->path());
+  return folder;
+}
 
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options) {
   for (;;) {

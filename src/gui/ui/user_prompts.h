@@ -43,8 +43,11 @@ struct FileDialogOptions {
 std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& options = {});
 // The save-file dialog (confirms before replacing; the folder must exist): the path, or nothing.
 // A path inside the library is refused with "导出文件不能放在语料库文件夹中……" and the dialog
-// asked again.
+// asked again; a dialog that would open inside the library opens in the run directory.
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options = {});
+// The folder a save dialog about to open in `folder` opens in: the run directory in place of a
+// folder inside the library's corpus folder.
+QString save_dialog_folder(const QString& folder, const RunDirectory* library);
 
 // After the spreadsheet program could not be started: whether the user wants the workbook kept as
 // a file, and where ("是否将结果另存为Excel文件？", then the save dialog for .xlsx). Nothing when

@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QtTest>
 
+#include "engine/common/run_directory.h"
 #include "gui/ui/balloon_tip.h"
 #include "gui/ui/integer_input.h"
 #include "gui/ui/kwic_delegate.h"
@@ -38,8 +41,10 @@ class WidgetsTest : public QObject {
   void shapeBoxDrawsRaisedOutlineAndClipsChildren();
   void balloonTipShowsAndHides();
   void narrowKwicRowsKeepTheCitation();
+  void selectedKwicTextFollowsTheStylesSelection();
   void textZoomChangesEveryReadingControlTogether();
   void saveDialogForgetsAFolderTypedIntoTheNameBox();
+  void saveDialogNeverOpensInTheLibrary();
 };
 
 void WidgetsTest::integerBoxesIgnoreTypedNonDigits() {
@@ -229,6 +234,16 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
            metrics.elidedText(right, Qt::ElideRight, metrics.horizontalAdvance(suffix) / 2));
 }
 
+void WidgetsTest::selectedKwicTextFollowsTheStylesSelection() {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  QCOMPARE(selected_text_role(fusion.get()), QPalette::HighlightedText);
+  // Windows' own style exists only in the Windows build; there a proxy over it counts too.
+  QStyle* vista = QStyleFactory::create(QStringLiteral("windowsvista"));
+  if (!vista) return;
+  const QProxyStyle proxy(vista);
+  QCOMPARE(selected_text_role(&proxy), QPalette::Text);
+}
+
 void WidgetsTest::textZoomChangesEveryReadingControlTogether() {
   QWidget window;
   auto* list = new QPlainTextEdit(&window);
@@ -270,6 +285,20 @@ void WidgetsTest::saveDialogForgetsAFolderTypedIntoTheNameBox() {
   name->setText(root.filePath(QStringLiteral("我的")));
   QTest::keyClicks(name, QStringLiteral(" x"));
   QCOMPARE(name->text(), root.filePath(QStringLiteral("我的 x")));
+}
+
+void WidgetsTest::saveDialogNeverOpensInTheLibrary() {
+  QTemporaryDir root;
+  QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("corpus/诗词"))));
+  QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("导出"))));
+  const lantaro::RunDirectory library(root.path().toStdString());
+  for (const char* inside : {"corpus", "corpus/诗词"}) {
+    const QString folder = root.filePath(QString::fromUtf8(inside));
+    QCOMPARE(save_dialog_folder(folder, &library), root.path());
+    QCOMPARE(save_dialog_folder(folder, nullptr), folder);
+  }
+  const QString outside = root.filePath(QStringLiteral("导出"));
+  QCOMPARE(save_dialog_folder(outside, &library), outside);
 }
 
 QTEST_MAIN(WidgetsTest)
