@@ -93,8 +93,10 @@ void AnalysisController::followSearch() {
   for (AnalysisTool tool :
        {AnalysisTool::Collocates, AnalysisTool::Clusters, AnalysisTool::Dispersion})
     model(tool)->clear();
-  for (QLabel* summary : {ui_.collocateSummary, ui_.clusterSummary, ui_.dispersionSummary})
+  for (QLabel* summary : {ui_.collocateSummary, ui_.clusterSummary, ui_.dispersionSummary}) {
     summary->clear();
+    summary->setToolTip(QString());
+  }
 }
 
 AnalysisController::~AnalysisController() {
@@ -285,6 +287,7 @@ void AnalysisController::start(AnalysisTool tool,
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
   summaries[tool_index(tool)]->setText(ui::text_of(Message::AnalysisRunning));
+  summaries[tool_index(tool)]->setToolTip(QString());
 
   // Progress crosses to this thread only when the bar would move.
   auto last = std::make_shared<std::atomic<int>>(-1);
@@ -382,6 +385,8 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
     if (!out->end.unreadable.empty())
       ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
   }
+  // A long summary runs past a narrow window's edge; the pointer shows all of it.
+  summary->setToolTip(summary->text());
   emit countFinished();
 }
 

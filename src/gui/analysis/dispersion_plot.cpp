@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
 
@@ -22,8 +23,14 @@ void draw_bar(QPainter& painter, const QRect& bar, const DispersionRow& row) {
   painter.setBrush(kBarColour);
   painter.drawRect(bar.adjusted(0, 0, -1, -1));
   painter.setPen(QPen(kMarkColour, 1));
+  // A pixel column is drawn once however many hits fall on it: a row of a million hits would
+  // otherwise take seconds to paint, and every repaint of the row as long.
+  std::vector<bool> drawn(static_cast<std::size_t>(std::max(1, bar.width())));
   for (double place : row.places) {
     const int x = plot_x(bar, place);
+    const auto column = static_cast<std::size_t>(x - bar.left());
+    if (column >= drawn.size() || drawn[column]) continue;
+    drawn[column] = true;
     painter.drawLine(x, bar.top() + 1, x, bar.bottom() - 1);
   }
 }

@@ -226,10 +226,13 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(f.count(AnalysisTool::Collocates));
     QVERIFY(f.count(AnalysisTool::Dispersion));
     QVERIFY(f.analysis->model(AnalysisTool::Collocates)->rowCount() > 0);
+    const QLabel* summary = f.analysis->controls().collocateSummary;
+    QCOMPARE(summary->toolTip(), summary->text());  // all of it, where the window cuts it off
     QVERIFY(f.search(QStringLiteral("乙")));
     for (AnalysisTool tool : {AnalysisTool::Collocates, AnalysisTool::Dispersion})
       QCOMPARE(f.analysis->model(tool)->rowCount(), 0);
-    QVERIFY(f.analysis->controls().collocateSummary->text().isEmpty());
+    QVERIFY(summary->text().isEmpty());
+    QVERIFY(summary->toolTip().isEmpty());
     // Nothing is left that could narrow the list to the earlier search's items.
     f.analysis->activate(AnalysisTool::Collocates, 0);
     f.analysis->openMark(0, 0);
