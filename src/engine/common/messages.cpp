@@ -111,6 +111,12 @@ std::string plot_rows_note(std::size_t shown, std::size_t documents) {
   return "图中只有前" + std::to_string(shown) + "部文献（共" + std::to_string(documents) + "部）。";
 }
 
+std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
+                       unsigned long long hits) {
+  return "检索“" + std::string(keywords_utf8) + "”：共" + std::to_string(hits) + "处命中，分布于" +
+         std::to_string(documents) + "部文献";
+}
+
 std::string unreadable_documents_message(const std::vector<std::string>& names) {
   std::string text = "以下文献无法读取，未被搜索：";
   std::size_t shown = names.size() < 10 ? names.size() : 10;

@@ -105,6 +105,9 @@ std::string cannot_open_message(std::string_view page_utf8);
 std::string saved_file_detail(std::string_view path_utf8);
 // After "图片保存成功！" for a plot of more documents than a picture holds.
 std::string plot_rows_note(std::size_t shown, std::size_t documents);
+// The title of a saved dispersion plot: what was searched, and the summary's counts.
+std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
+                       unsigned long long hits);
 // After a search that could not read some documents: names up to ten, then "等N部".
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
 // When the full-text view cannot open a document (no search involved).

@@ -476,8 +476,18 @@ void AnalysisController::savePlot() {
   options.library = &session_.run_directory();
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
-  const QImage image = dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order());
   const std::size_t documents = dispersion_->rows.size();
+  // A new search clears the plot, so the last search is the one it shows.
+  QString title;
+  if (const SearchResults* last = session_.last_search()) {
+    std::u16string words = last->request.first_keyword;
+    if (last->request.two_keywords()) words += u" " + last->request.second_keyword;
+    unsigned long long hits = 0;
+    for (const DispersionRow& row : dispersion_->rows) hits += row.hits;
+    title = utf8(plot_title(utf16_to_utf8(words), documents, hits));
+  }
+  const QImage image =
+      dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order(), title);
   const QString note = documents > kMaxPlotImageRows
                            ? utf8(plot_rows_note(kMaxPlotImageRows, documents))
                            : QString();

@@ -70,18 +70,22 @@ void DispersionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
-QImage dispersion_image(const DispersionTable& table, std::span<const std::size_t> order) {
+QImage dispersion_image(const DispersionTable& table, std::span<const std::size_t> order,
+                        const QString& title) {
   constexpr int kWidth = 1200;
   constexpr int kNameWidth = 260;
   constexpr int kCountWidth = 80;
   constexpr int kRowHeight = 22;
   const std::size_t rows = std::min(order.size(), kMaxPlotImageRows);
-  QImage image(kWidth, static_cast<int>(rows + 1) * kRowHeight + 8, QImage::Format_RGB32);
+  // A title row, so that a saved picture says what it plots; then the header and the documents.
+  QImage image(kWidth, static_cast<int>(rows + 2) * kRowHeight + 8, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setPen(Qt::black);
+  painter.drawText(QRect(8, 4, kWidth - 16, kRowHeight), Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(title, Qt::ElideRight, kWidth - 16));
   const auto cell = [&](int row, int left, int width) {
-    return QRect(left, 4 + row * kRowHeight, width, kRowHeight);
+    return QRect(left, 4 + (row + 1) * kRowHeight, width, kRowHeight);
   };
   const int bar_left = kNameWidth + kCountWidth;
   painter.drawText(cell(0, 8, kNameWidth - 8), Qt::AlignVCenter, QStringLiteral("文献"));

@@ -41,6 +41,7 @@ class DispersionDelegate : public QStyledItemDelegate {
 // The whole plot in the order shown: a header, then per document its name, hits and bar. At
 // most kMaxPlotImageRows documents, so the picture stays within what image viewers open.
 inline constexpr std::size_t kMaxPlotImageRows = 1000;
-QImage dispersion_image(const DispersionTable& table, std::span<const std::size_t> order);
+QImage dispersion_image(const DispersionTable& table, std::span<const std::size_t> order,
+                        const QString& title);
 
 }  // namespace lantaro
