@@ -68,6 +68,10 @@ struct SearchRequest {
   std::shared_ptr<const Pattern> pattern;
 
   bool two_keywords() const { return !second_keyword.empty(); }
+  // The keywords as typed: the one keyword or pattern, or both with a space between.
+  std::u16string keywords_text() const {
+    return two_keywords() ? first_keyword + u' ' + second_keyword : first_keyword;
+  }
   // Whether hits may differ in text, so that the forms found are worth counting.
   bool finds_forms() const { return fold != FoldLevel::None || pattern != nullptr; }
   // Patterns compare by the text they were compiled from.

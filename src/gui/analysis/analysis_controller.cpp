@@ -377,6 +377,9 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
         dispersion_ = out->dispersion;
         counted_hits_ = out->hits;
         plot_delegate_->setTable(dispersion_);
+        // Named now: a search started later sets this one aside, and a finished one clears it.
+        plot_title_ = utf8(plot_title(utf16_to_utf8(last->request.keywords_text()),
+                                      dispersion_->rows.size(), out->hits->size()));
         m->setRows(dispersion_rows(dispersion_), QStringLiteral("分布（文献开头 → 结尾）"));
         summary->setText(utf8(dispersion_summary(dispersion_->rows.size(), out->hits->size())));
         break;
@@ -477,17 +480,8 @@ void AnalysisController::savePlot() {
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const std::size_t documents = dispersion_->rows.size();
-  // A new search clears the plot, so the last search is the one it shows.
-  QString title;
-  if (const SearchResults* last = session_.last_search()) {
-    std::u16string words = last->request.first_keyword;
-    if (last->request.two_keywords()) words += u" " + last->request.second_keyword;
-    unsigned long long hits = 0;
-    for (const DispersionRow& row : dispersion_->rows) hits += row.hits;
-    title = utf8(plot_title(utf16_to_utf8(words), documents, hits));
-  }
   const QImage image =
-      dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order(), title);
+      dispersion_image(*dispersion_, model(AnalysisTool::Dispersion)->order(), plot_title_);
   const QString note = documents > kMaxPlotImageRows
                            ? utf8(plot_rows_note(kMaxPlotImageRows, documents))
                            : QString();

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include "engine/analysis/clusters.h"
 #include "engine/analysis/collocates.h"
@@ -112,6 +113,7 @@ class AnalysisController : public QObject {
   std::shared_ptr<const CollocateTable> collocates_;
   std::shared_ptr<const ClusterTable> clusters_;
   std::shared_ptr<const DispersionTable> dispersion_;
+  QString plot_title_;  // of the saved picture of dispersion_
   // The hits the collocates, clusters and plot were counted over (a copy: the main window may
   // search again meanwhile).
   std::shared_ptr<const ResultList> counted_hits_;
