@@ -27,15 +27,17 @@ bool refused_on_windows(char16_t c) {
   return false;
 }
 
-// Windows opens the device instead of a file for these names, whatever the extension.
+// Windows opens the device instead of a file for these names, whatever the extension; it takes
+// the superscript digits ¹²³ for ports too.
 bool reserved_device_name(std::u16string_view name) {
-  std::string stem = ascii_lower(utf16_to_utf8(name.substr(0, name.find(u'.'))));
-  static const std::array<const char*, 22> reserved = {
-      "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
-      "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  for (const char* r : reserved)
-    if (stem == r) return true;
-  return false;
+  const std::string stem = ascii_lower(utf16_to_utf8(name.substr(0, name.find(u'.'))));
+  static constexpr std::array<std::string_view, 6> kDevices = {"con", "prn",    "aux",
+                                                               "nul", "conin$", "conout$"};
+  if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end()) return true;
+  if (!stem.starts_with("com") && !stem.starts_with("lpt")) return false;
+  const std::string_view number = std::string_view(stem).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "¹" ||
+         number == "²" || number == "³";
 }
 
 // Whether Windows can store an entry of this name (blanks already dropped): the rule for every

@@ -105,16 +105,18 @@ TEST_F(LibraryEdit, NamesAndLocationsThatCouldLeaveTheLibraryAreRefusedWithNothi
 
 TEST_F(LibraryEdit, NamesWindowsCannotStoreAreRefusedOnEverySystem) {
   auto before = snapshot(temp.path());
-  for (std::string name :
-       std::vector<std::string>{"c:d", "x*y", "q?", "q\"t", "<lt>", "p|p", "CON", "nul.txt", "Lpt1",
-                                "名.", "....", std::string(252, 'a')}) {
+  for (std::string name : std::vector<std::string>{
+           "c:d", "x*y", "q?", "q\"t", "<lt>", "p|p", "CON", "nul.txt", "Lpt1", "com0", "COM¹.txt",
+           "lpt³", "conin$", "名.", "....", std::string(252, 'a')}) {
     EXPECT_EQ(import(name, "").message, Message::ImportFailed) << name;
     EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryFailed)
         << name;
   }
   EXPECT_EQ(snapshot(temp.path()), before);
   EXPECT_EQ(import(std::string(251, 'a'), "").message, Message::ImportSucceeded);
-  EXPECT_EQ(lantaro::create_library_directory(corpus, "console", ""), Message::DirectoryCreated);
+  for (const char* name : {"console", "com10", "lpt⁴"})
+    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryCreated)
+        << name;
 }
 
 TEST_F(LibraryEdit, LinkedDirectoryInsideTheLibraryIsNotAWayOut) {
