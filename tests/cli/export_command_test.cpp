@@ -117,6 +117,19 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
         << inside;
     EXPECT_EQ(err.str(), std::string(message_text(Message::ExportIntoLibrary)) + "\n");
   }
+  // Nor through links from outside: to a document, to a folder, to a file not yet there.
+  std::error_code to_file, to_folder, to_nothing;  // links need rights Windows may not give
+  std::filesystem::create_symlink(run / "corpus/经部/论语.txt", files / "link.txt", to_file);
+  std::filesystem::create_directory_symlink(run / "corpus/经部", files / "folder", to_folder);
+  std::filesystem::create_symlink(run / "corpus/经部/新.txt", files / "new.txt", to_nothing);
+  if (!to_file && !to_folder && !to_nothing) {
+    for (const char* outside : {"link.txt", "folder/新.txt", "new.txt"}) {
+      EXPECT_EQ(export_with({"--txt", target(outside), "--keyword", "曰"}), 1) << outside;
+      EXPECT_EQ(err.str(), std::string(message_text(Message::ExportIntoLibrary)) + "\n");
+    }
+    for (const char* link : {"link.txt", "folder", "new.txt"})
+      std::filesystem::remove(files / link);
+  }
   EXPECT_EQ(read_bytes(run / "corpus/经部/论语.txt"), document);
   EXPECT_FALSE(std::filesystem::exists(run / "corpus/经部/新.txt"));
   EXPECT_FALSE(std::filesystem::exists(run / "corpus/新.xlsx"));

@@ -29,15 +29,41 @@ RunDirectory RunDirectory::of_running_program() {
   return from_executable_path(exe);
 }
 
-bool RunDirectory::holds_in_corpus(const std::filesystem::path& file) const {
-  const std::optional<platform::FolderId> corpus = platform::identity_of(corpus_path());
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a write to `file` (absolute) lands: a save replaces the file a link at the end points at,
+// and the folders on the way may be links too.
+fs::path written_path(fs::path file) {
   std::error_code ec;
-  for (std::filesystem::path at = std::filesystem::absolute(file, ec).parent_path();
-       corpus && !ec && !at.empty(); at = at.parent_path()) {
-    if (platform::identity_of(at) == corpus) return true;
+  constexpr int kMostHops = 40;  // a loop of links resolves to nothing
+  for (int hop = 0; hop < kMostHops && fs::is_symlink(fs::symlink_status(file, ec)); ++hop) {
+    const fs::path target = fs::read_symlink(file, ec);
+    if (ec) break;
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  fs::path real = fs::weakly_canonical(file, ec);
+  return ec ? file : real;
+}
+
+bool lies_below(const fs::path& file, const platform::FolderId& folder) {
+  for (fs::path at = file.parent_path(); !at.empty(); at = at.parent_path()) {
+    if (platform::identity_of(at) == folder) return true;
     if (at == at.root_path()) break;
   }
   return false;
+}
+
+}  // namespace
+
+bool RunDirectory::holds_in_corpus(const std::filesystem::path& file) const {
+  const std::optional<platform::FolderId> corpus = platform::identity_of(corpus_path());
+  if (!corpus) return false;
+  std::error_code ec;
+  const fs::path named = fs::absolute(file, ec);
+  if (ec) return false;
+  return lies_below(named, *corpus) || lies_below(written_path(named), *corpus);
 }
 
 std::filesystem::path RunDirectory::corpus_path() const { return path_from_utf8(corpus_folder()); }
