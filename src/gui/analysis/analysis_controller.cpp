@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -485,8 +486,15 @@ void AnalysisController::savePlot() {
   const QString note = documents > kMaxPlotImageRows
                            ? utf8(plot_rows_note(kMaxPlotImageRows, documents))
                            : QString();
-  ui::show_saved(window_, image.save(*file, "PNG") ? Message::PlotSaved : Message::SaveFailed,
-                 path_from_utf8(file->toStdString()), note);
+  // Encoded whole before it replaces anything, as every export is: a full disk or a read-only file
+  // keeps the old picture.
+  QByteArray png;
+  QBuffer buffer(&png);
+  const std::filesystem::path target = path_from_utf8(file->toStdString());
+  const bool saved =
+      buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
+      replace_file(target, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  ui::show_saved(window_, saved ? Message::PlotSaved : Message::SaveFailed, target, note);
 }
 
 void AnalysisController::copySelection() {

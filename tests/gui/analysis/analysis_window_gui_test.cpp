@@ -28,6 +28,7 @@
 #include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
 #include "support/gui_library.h"
+#include "support/temp_folder.h"
 
 using namespace lantaro;
 
@@ -263,6 +264,21 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(prompts.messages.last(),
              ui::text_of(Message::PlotSaved) +
                  QString::fromStdString(plot_rows_note(kMaxPlotImageRows, kMaxPlotImageRows + 1)));
+  }
+
+  void aPlotNeverReplacesAReadOnlyPicture() {
+    Fixture f;
+    QVERIFY(f.search(QStringLiteral("之")));
+    QVERIFY(f.count(AnalysisTool::Dispersion));
+    const std::filesystem::path target = f.library.folder.path() / "old.png";
+    testing::write_bytes(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    ui::PromptCapture prompts;
+    prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(target)));
+    f.analysis->savePlot();
+    QCOMPARE(prompts.messages, QStringList{ui::text_of(Message::SaveFailed)});
+    QCOMPARE(testing::read_bytes(target), std::string("old"));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all);
   }
 
   void numbersOfAColumnShowOnePrecision() {
