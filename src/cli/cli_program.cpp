@@ -1,5 +1,6 @@
 #include "cli/cli_program.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -101,9 +102,15 @@ bool is_folder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
-}  // namespace
+// Output lost on the way (a full disk, a closed pipe) is a failure a script must be told of.
+int with_output_checked(CliStreams& streams, int exit_code) {
+  streams.out.flush();
+  if (streams.out) return exit_code;
+  streams.err << "输出写入失败：结果没有全部写出（磁盘已满或输出已关闭）\n";
+  return std::max(exit_code, 1);
+}
 
-int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
+int run_arguments(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
   const auto root = take_root(args);
   if (!root) {
     streams.err << root.refusal() << "\n";
@@ -142,6 +149,12 @@ int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams s
   streams.err << "未知命令：" << args[0] << "\n";
   print_usage(streams.err);
   return 2;
+}
+
+}  // namespace
+
+int run_cli(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
+  return with_output_checked(streams, run_arguments(std::move(args), own, streams));
 }
 
 }  // namespace lantaro

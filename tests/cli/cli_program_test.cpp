@@ -86,4 +86,19 @@ TEST_F(CliProgram, HelpAfterACommandShowsThatCommandsUsage) {
   EXPECT_EQ(run({"search", "--keyword", "--", "--help"}), 2);  // a keyword, not a request for help
 }
 
+TEST_F(CliProgram, OutputThatCannotBeWrittenIsAFailure) {
+  std::ostream lost(nullptr);  // every write fails, as on a full disk
+  const lantaro::RunDirectory run_directory(path_to_utf8(temp.path() / "run"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", "--keyword", "山"}, {"--version"}}) {
+    err.str("");
+    EXPECT_EQ(lantaro::run_cli(args, run_directory, {lost, err, nullptr}), 1) << args[0];
+    EXPECT_EQ(err.str().rfind("输出写入失败", 0), 0u) << err.str();
+  }
+  // A refusal keeps its own exit code.
+  EXPECT_EQ(lantaro::run_cli({"search", "--keyword", "山", "--n", "x", "--left", "x"},
+                             run_directory, {lost, err, nullptr}),
+            2);
+}
+
 }  // namespace
