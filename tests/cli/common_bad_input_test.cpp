@@ -75,7 +75,8 @@ TEST_F(BadSettingsFile, GarbageEmptyAndBinaryFilesGiveTheDefaults) {
 
 TEST_F(BadSettingsFile, HugeValuesAndHugeFilesStayUsable) {
   write(section(u"上下文上取字数=99999999999999999999999\r\n上下文下取字数=2147483647\r\n"));
-  EXPECT_EQ(settings(), "上下文上取字数=100\n上下文下取字数=2147483647\n");
+  EXPECT_EQ(settings(),
+            "上下文上取字数=100\n上下文下取字数=100000\n");  // as much as a window shows
   write(section(u"上下文上取字数=2147483648\r\n上下文下取字数=-2147483648\r\n"));
   EXPECT_EQ(settings(), kDefaults);
   // A value of a million digits is cut to the reader's limit, which is no longer a valid count

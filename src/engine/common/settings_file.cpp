@@ -1,5 +1,6 @@
 #include "engine/common/settings_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -174,7 +175,7 @@ int SettingsFile::number(std::u16string_view section, std::u16string_view key,
 ContextLengths context_lengths(const SettingsFile& settings) {
   auto read = [&settings](std::u16string_view key) {
     int n = settings.number(kContextSection, key, kDefaultContextLength);
-    return n < 0 ? kDefaultContextLength : n;
+    return n < 0 ? kDefaultContextLength : std::min(n, kMaxContextLength);
   };
   return ContextLengths{read(kContextBeforeKey), read(kContextAfterKey)};
 }

@@ -18,6 +18,9 @@ inline constexpr std::u16string_view kContextSection = u"上下文取字数配�
 inline constexpr std::u16string_view kContextBeforeKey = u"上下文上取字数";
 inline constexpr std::u16string_view kContextAfterKey = u"上下文下取字数";
 inline constexpr int kDefaultContextLength = 100;
+// More than a context window can lay out at once: a passage of millions of characters would hold
+// the window for minutes.
+inline constexpr int kMaxContextLength = 100000;
 
 // A value is read as at most this many bytes of the file (the profile reader's buffer).
 inline constexpr std::size_t kMaxSettingValueBytes = 10239;
@@ -52,7 +55,7 @@ class SettingsFile {
 };
 
 // The two context lengths as the program uses them: a missing, non-numeric or negative value
-// counts as kDefaultContextLength.
+// counts as kDefaultContextLength, a larger one than kMaxContextLength as that.
 struct ContextLengths {
   int before = kDefaultContextLength;
   int after = kDefaultContextLength;

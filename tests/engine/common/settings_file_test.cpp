@@ -158,7 +158,7 @@ TEST(SettingsFile, GarbageBytesNeverBreakTheRestOfTheFile) {
   EXPECT_EQ(s.number(kContextSection, u"k", 3), 3);
 }
 
-TEST(SettingsFile, LoadsFromDiskAndContextLengthsRejectNegatives) {
+TEST(SettingsFile, LoadsFromDiskAndContextLengthsStayInRange) {
   TempFolder dir;
   RunDirectory run(path_to_utf8(dir.path()));
   EXPECT_EQ(read_context_lengths(run).before, 100);
@@ -169,6 +169,12 @@ TEST(SettingsFile, LoadsFromDiskAndContextLengthsRejectNegatives) {
   ContextLengths lengths = read_context_lengths(run);
   EXPECT_EQ(lengths.before, 100);
   EXPECT_EQ(lengths.after, 0);
+
+  dir.write(fs::path("ini") / "sys.ini",
+            gbk(u"[上下文取字数配置]\r\n上下文上取字数=100001\r\n上下文下取字数=2000000000\r\n"));
+  lengths = read_context_lengths(run);
+  EXPECT_EQ(lengths.before, kMaxContextLength);
+  EXPECT_EQ(lengths.after, kMaxContextLength);
 }
 
 }  // namespace
