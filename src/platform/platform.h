@@ -32,8 +32,9 @@ bool has_handler_for(std::string_view extension, std::string_view mime_type);
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
-  // How many names the file has. A file with several may be changed through a name in a folder
-  // nobody watches, so FolderWatch cannot vouch for it. Not part of the comparison.
+  // How many names the file has (at least 2 when it was read through a link). A file with several
+  // may be changed through a name in a folder nobody watches, so FolderWatch cannot vouch for it.
+  // Not part of the comparison.
   std::uint32_t links = 1;
   friend bool operator==(const FileStamp& a, const FileStamp& b) {
     return a.size == b.size && a.modified_ns == b.modified_ns;

@@ -87,14 +87,33 @@ FileStamp stamp_of(const struct stat& st) {
                    static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_nlink, UINT32_MAX))};
 }
 
-std::optional<FileRead> read_open_file(int fd, std::string& bytes);
+std::optional<FileRead> read_open_file(int fd, bool linked, std::string& bytes);
+
+// The stamp of a regular file, links followed; one call unless the name is a link.
+std::optional<FileStamp> stamp_at(int folder, const char* name) {
+  struct stat st {};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  const bool linked = S_ISLNK(st.st_mode);
+  if (linked && ::fstatat(folder, name, &st, 0) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  FileStamp stamp = stamp_of(st);
+  if (linked) stamp.links = std::max<std::uint32_t>(stamp.links, 2);
+  return stamp;
+}
+
+// Opens a file to read; `linked` tells whether its name was a link, whose file may change in a
+// folder nobody watches. Only a link costs a second call.
+int open_to_read(int folder, const char* name, bool& linked) {
+  int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  linked = fd < 0 && errno == ELOOP;
+  if (linked) fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+  return fd;
+}
 
 }  // namespace
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return stamp_of(st);
+  return stamp_at(AT_FDCWD, path.c_str());
 }
 
 std::optional<FolderId> identity_of(const std::filesystem::path& path) {
@@ -104,15 +123,16 @@ std::optional<FolderId> identity_of(const std::filesystem::path& path) {
 }
 
 std::optional<FileRead> read_file(const std::filesystem::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool linked = false;
+  const int fd = open_to_read(AT_FDCWD, path.c_str(), linked);
   if (fd < 0) return std::nullopt;
-  return read_open_file(fd, bytes);
+  return read_open_file(fd, linked, bytes);
 }
 
 namespace {
 
 // Reads the whole file and closes it.
-std::optional<FileRead> read_open_file(int fd, std::string& bytes) {
+std::optional<FileRead> read_open_file(int fd, bool linked, std::string& bytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -120,6 +140,7 @@ std::optional<FileRead> read_open_file(int fd, std::string& bytes) {
   }
   FileRead result;
   result.stamp = stamp_of(st);
+  if (linked) result.stamp.links = std::max<std::uint32_t>(result.stamp.links, 2);
   // One byte more than announced, so that a file that grew meanwhile shows it.
   const auto size = static_cast<std::size_t>(st.st_size);
   bytes.resize(size + 1);
@@ -189,18 +210,17 @@ std::optional<FileStamp> FolderCursor::file_stamp(const NativePath& path) {
   const char* name = nullptr;
   const int dir = enter_folder(path, folder_, handle_, id_, name);
   if (dir < 0) return platform::file_stamp(path);
-  struct stat st {};
-  if (::fstatat(dir, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return stamp_of(st);
+  return stamp_at(dir, name);
 }
 
 std::optional<FileRead> FolderCursor::read_file(const NativePath& path, std::string& bytes) {
   const char* name = nullptr;
   const int dir = enter_folder(path, folder_, handle_, id_, name);
   if (dir < 0) return platform::read_file(path, bytes);
-  const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
+  bool linked = false;
+  const int fd = open_to_read(dir, name, linked);
   if (fd < 0) return std::nullopt;
-  return read_open_file(fd, bytes);
+  return read_open_file(fd, linked, bytes);
 }
 
 std::optional<std::size_t> FolderCursor::read_file_into(const NativePath& path,

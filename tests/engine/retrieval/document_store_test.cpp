@@ -303,6 +303,22 @@ TEST_F(DocumentStoreRuns, NoticeAFileChangedThroughAnotherOfItsNames) {
   EXPECT_EQ(*load(path), u"学而时习之");
 }
 
+TEST_F(DocumentStoreRuns, NoticeALinkedFileChangedWhereItLies) {
+  const auto target = folder / "别处/b.txt";
+  write_bytes(target, encode_gbk(u"学而"));
+  const auto path = folder / "经部/b.txt";
+  std::filesystem::create_directories(path.parent_path());
+  std::error_code ec;
+  std::filesystem::create_symlink(target, path, ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  settle(path);
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::app);
+    out << encode_gbk(u"时习之");
+  }
+  EXPECT_EQ(*load(path), u"学而时习之");
+}
+
 TEST_F(DocumentStoreRuns, ManyThreadsInRunsAgreeWhileFilesChange) {
   std::vector<std::filesystem::path> paths;
   for (int i = 0; i < 40; ++i) {
