@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -37,6 +38,19 @@ struct AnalysisEnd {
 };
 
 std::size_t analysis_memory_limit(const AnalysisOptions& options);
+
+// The table count() makes, or, when memory runs out on the way (a machine or process with less
+// than the budget assumed), an empty one refused as too large: never an end of the program.
+template <class Table, class Count>
+Table within_memory(Count&& count) {
+  try {
+    return count();
+  } catch (const std::bad_alloc&) {
+    Table table;
+    table.end.refusal = Message::TableTooLarge;
+    return table;
+  }
+}
 
 // Reads and decodes each document once, on the workers, and calls text(worker, index, text) for
 // it (worker < the number returned by analysis_workers). Stops early when cancelled or when

@@ -293,8 +293,11 @@ std::optional<Message> check_frequency_request(const FrequencyRequest& request) 
   return std::nullopt;
 }
 
-FrequencyTable count_frequencies(const std::vector<Document>& documents,
-                                 const FrequencyRequest& request, const AnalysisOptions& options) {
+namespace {
+
+FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
+                                     const FrequencyRequest& request,
+                                     const AnalysisOptions& options) {
   FrequencyTable table;
   table.length = request.length;
   const unsigned worker_count = analysis_workers(options, documents.size());
@@ -403,9 +406,9 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
   return table;
 }
 
-KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
-                                     const std::vector<GramKey>& keys,
-                                     const AnalysisOptions& options) {
+KeyFrequencies count_frequencies_of_keys(const std::vector<Document>& documents, int length,
+                                         const std::vector<GramKey>& keys,
+                                         const AnalysisOptions& options) {
   KeyFrequencies out;
   const unsigned worker_count = analysis_workers(options, documents.size());
   std::vector<std::uint64_t> totals(worker_count);
@@ -439,6 +442,21 @@ KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int
   }
   for (std::uint64_t total : totals) out.total += total;
   return out;
+}
+
+}  // namespace
+
+FrequencyTable count_frequencies(const std::vector<Document>& documents,
+                                 const FrequencyRequest& request, const AnalysisOptions& options) {
+  return within_memory<FrequencyTable>(
+      [&] { return count_all_frequencies(documents, request, options); });
+}
+
+KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
+                                     const std::vector<GramKey>& keys,
+                                     const AnalysisOptions& options) {
+  return within_memory<KeyFrequencies>(
+      [&] { return count_frequencies_of_keys(documents, length, keys, options); });
 }
 
 // Every character counted by code point, an array increment each: cheaper than asking whether it

@@ -55,6 +55,8 @@ std::string_view message_text(Message message) {
              "{1,1000} 代替 +）。";
     case Message::PatternNotFoldable:
       return "此正则表达式中的汉字无法做繁简或异体通查，请取消通查后再检索！";
+    case Message::SearchOutOfMemory:
+      return "内存不足，检索已停止！请减少勾选的文献或左右显示字数后再试。";
     case Message::UnknownFoldLevel: return "通查方式只能是“繁简”或“异体”！";
     case Message::ReplaceWithYes: return "如需替换，请加 --yes 再执行。";
     case Message::ExportIntoLibrary:

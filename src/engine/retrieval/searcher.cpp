@@ -1,6 +1,7 @@
 #include "engine/retrieval/searcher.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <thread>
@@ -173,6 +174,12 @@ SearchResults SearchRun::run() {
   } catch (const PatternLimitReached& limit) {
     // What was found so far is merged below.
     stopped = limit.memory ? Message::PatternTooDeep : Message::PatternTooComplex;
+  } catch (const std::bad_alloc&) {
+    // Wide display counts on long lines can ask for more than the machine has. A stopped search
+    // is no answer, so nothing is merged: what the workers hold goes with the run.
+    SearchResults results;
+    results.stopped = Message::SearchOutOfMemory;
+    return results;
   }
   SearchResults results = merge();
   results.stopped = stopped;

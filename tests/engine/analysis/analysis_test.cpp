@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 
 #include "engine/analysis/clusters.h"
 #include "engine/analysis/collocates.h"
@@ -116,6 +117,12 @@ TEST(Frequency, RefusesATableBeyondTheMemoryLimit) {
       count_frequencies({write_gbk_document(folder, "a.txt", text)}, {3, 1}, small);
   EXPECT_EQ(t.end.refusal, Message::TableTooLarge);
   EXPECT_TRUE(t.rows.empty());
+  // Memory that runs out below the budget (a process limit) ends the same way.
+  AnalysisOptions failing;
+  failing.progress = [](std::size_t, std::size_t) { throw std::bad_alloc(); };
+  EXPECT_EQ(
+      count_frequencies({write_gbk_document(folder, "b.txt", text)}, {2, 1}, failing).end.refusal,
+      Message::TableTooLarge);
   EXPECT_EQ(check_frequency_request({7, 1}), Message::FrequencyLengthOutOfRange);
 }
 

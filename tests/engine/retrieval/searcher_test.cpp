@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <random>
 #include <stdexcept>
 
@@ -246,6 +247,12 @@ TEST(Search, AFailingWorkerEndsTheSearchWithItsException) {
       if (done == 7) throw std::runtime_error("progress failed");
     };
     EXPECT_THROW(search_documents(docs, request_for(u"学"), store, options), std::runtime_error);
+    // Running out of memory stops the search with its message instead of ending the program.
+    options.progress = [](std::size_t done, std::size_t) {
+      if (done == 7) throw std::bad_alloc();
+    };
+    EXPECT_EQ(search_documents(docs, request_for(u"学"), store, options).stopped,
+              Message::SearchOutOfMemory);
   }
 }
 
