@@ -93,6 +93,56 @@ bool exists_at_all(const fs::path& p) {
   return ec ? ec != std::errc::no_such_file_or_directory : fs::exists(s);
 }
 
+// Windows' file systems compare names by upper-casing each UTF-16 unit through a fixed table, so
+// names that differ only so cannot sit side by side there. This covers the scripts a Chinese
+// library's names plausibly use: Latin (with pinyin's tone marks), Greek, Cyrillic and the
+// full-width Latin letters.
+char16_t windows_upper_case(char16_t c) {
+  auto up = [](int delta, char16_t lower) { return static_cast<char16_t>(lower - delta); };
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? up(0x20, c) : c;
+  if (c >= 0xE0 && c <= 0xFE) return c == 0xF7 ? c : up(0x20, c);  // à..þ, but not ÷
+  if (c >= 0x100 && c <= 0x17F) {
+    // Pairs, capital first; from Ĺ to ň and from Ź to ž the pairs start on odd units.
+    if (c == 0x131 || c == 0x149 || c == 0x17F) return c;  // ı, ŉ, ſ have no pair here
+    const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    return (c % 2 == 0) == odd_capitals ? up(1, c) : c;
+  }
+  if (c >= 0x1CD && c <= 0x1DC) return c % 2 == 0 ? up(1, c) : c;  // ǎ ǐ ǒ ǔ ǖ ǘ ǚ ǜ
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3C9)) return up(0x20, c);  // α..ω
+  if (c >= 0x430 && c <= 0x44F) return up(0x20, c);                                  // а..я
+  if (c >= 0x450 && c <= 0x45F) return up(0x50, c);                                  // ѐ..џ
+  if (c >= 0xFF41 && c <= 0xFF5A) return up(0x20, c);                                // ａ..ｚ
+  return c;
+}
+
+std::u16string windows_name_key(std::u16string_view name) {
+  std::u16string key(name);
+  for (char16_t& c : key) c = windows_upper_case(c);
+  return key;
+}
+
+// The entry of `dir` that Windows would take for one named `name`, as it is spelt there: the name
+// itself, else the name in other letter cases or (on POSIX) in GB18030 bytes, as a library copied
+// from a Chinese Windows system holds it; the tree shows such a name decoded, so it is the same
+// name to the user too. An empty path when there is none; nothing when `dir` cannot be read, since
+// what it holds is then unknown.
+std::optional<fs::path> entry_of_same_name(const fs::path& dir, std::string_view name) {
+  const fs::path exact = path_from_utf8(name);
+  if (!exists_at_all(dir)) return fs::path();  // a corpus folder not created yet
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::list_folder(dir.native(), entries)) return std::nullopt;
+  // The listing, not a query by name: Windows would answer one in the name's own spelling.
+  for (const platform::FolderEntry& entry : entries)
+    if (entry.name == exact.native()) return exact;
+  const std::u16string key = windows_name_key(utf8_to_utf16(name));
+  for (platform::FolderEntry& entry : entries) {
+    fs::path listed(std::move(entry.name));
+    if (windows_name_key(utf8_to_utf16(readable_path(listed))) == key) return listed;
+  }
+  if (exists_at_all(dir / exact)) return exact;
+  return fs::path();
+}
+
 // Creates the corpus folder when a change to the top level finds it missing; remembers doing so
 // so a failed change can take it back.
 class CorpusFolderGuard {
@@ -185,10 +235,17 @@ ImportOutcome import_document(const fs::path& corpus, const ImportRequest& reque
   if (!fs::is_regular_file(source, ec)) return outcome;
 
   std::string file_name = *name + ".txt";
-  fs::path target = *dir / path_from_utf8(file_name);
-  if (exists_at_all(target)) {
+  std::optional<fs::path> existing = entry_of_same_name(*dir, file_name);
+  if (!existing) return outcome;
+  fs::path target = *dir / (existing->empty() ? path_from_utf8(file_name) : *existing);
+  if (!existing->empty()) {
     if (!fs::is_regular_file(target, ec)) return outcome;  // a directory or a dangling link
-    if (!confirm_replace || !confirm_replace(*name)) {
+    // The new text goes into the existing file, which keeps its name: whatever refers to the
+    // document by that name still finds it, and a name in GB18030 bytes is written over rather
+    // than joined by a second document the tree would show under the same name.
+    file_name = readable_path(*existing);
+    const std::string_view shown_name(file_name.data(), file_name.size() - 4);  // ".txt", any case
+    if (!confirm_replace || !confirm_replace(shown_name)) {
       outcome.declined = true;
       return outcome;
     }
@@ -222,8 +279,9 @@ Message create_library_directory(const fs::path& corpus, std::string_view name,
   if (!usable) return Message::DirectoryFailed;
   std::optional<fs::path> dir = location_directory(corpus, *parent);
   if (!dir) return Message::DirectoryFailed;
+  std::optional<fs::path> existing = entry_of_same_name(*dir, *usable);
+  if (!existing || !existing->empty()) return Message::DirectoryFailed;
   fs::path target = *dir / path_from_utf8(*usable);
-  if (exists_at_all(target)) return Message::DirectoryFailed;
 
   CorpusFolderGuard corpus_folder(corpus);
   if (parent->empty() && !corpus_folder.ensure()) return Message::DirectoryFailed;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/common/codepage.h"
 #include "engine/common/text.h"
 #include "support/temp_folder.h"
 
@@ -146,6 +147,37 @@ TEST_F(LibraryEdit, ExistingDocumentIsReplacedOnlyWithConsent) {
   EXPECT_TRUE(lantaro::import_document(
                   corpus, ImportRequest{lantaro::path_to_utf8(source), "论语", "经部"}, nullptr)
                   .declined);
+}
+
+// Windows holds one entry per name compared without letter case, and a library copied from a
+// Chinese Windows system may keep names in GB18030 bytes: either spelling is the existing entry,
+// and a replaced document keeps its name.
+TEST_F(LibraryEdit, NameInAnotherSpellingIsTheExistingEntry) {
+  temp.file("run/corpus/Abc.TXT", "old");
+  temp.dir("run/corpus/Lǚ Ā Ωｍ Жё");
+#ifndef _WIN32
+  const fs::path gbk_document = corpus / fs::path(lantaro::encode_gbk(u"之乎.txt"));
+  lantaro::testing::write_bytes(gbk_document, "old");
+  fs::create_directory(corpus / fs::path(lantaro::encode_gbk(u"甲")));
+  EXPECT_TRUE(import("之乎", "").declined);
+  EXPECT_EQ(asked, std::vector<std::string>{"之乎"});
+  EXPECT_EQ(lantaro::create_library_directory(corpus, "甲", ""), Message::DirectoryFailed);
+#endif
+  auto before = snapshot(temp.path());
+  EXPECT_TRUE(import("abc", "").declined);
+  EXPECT_EQ(asked, std::vector<std::string>{"Abc"});
+  for (const char* name : {"ABC.txt", "lǙ ā ωＭ жЁ"})
+    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryFailed)
+        << name;
+  EXPECT_EQ(snapshot(temp.path()), before);
+
+  EXPECT_EQ(import("aBC", "", true).relative_path, "Abc.TXT");
+  EXPECT_EQ(read_bytes(corpus / "Abc.TXT"), read_bytes(source));
+#ifndef _WIN32
+  EXPECT_EQ(import("之乎", "", true).relative_path, "之乎.txt");
+  EXPECT_EQ(read_bytes(gbk_document), read_bytes(source));
+#endif
+  EXPECT_EQ(snapshot(temp.path()).size(), before.size());
 }
 
 TEST_F(LibraryEdit, FailedCopyLeavesTheOldDocumentIntact) {
