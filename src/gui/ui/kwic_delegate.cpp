@@ -14,6 +14,24 @@ constexpr int kMargin = 4;
 // The hit column never lies right of this share of the row, so the right context stays readable.
 constexpr double kMaxHitColumnShare = 0.5;
 
+// A row never gets wider than this, however long its contexts: the list scrolls that far at most.
+constexpr int kMaxRowWidth = 16384;
+
+// At most `most` characters of each end of a text, never half a surrogate pair: only what a row
+// can show is laid out, as measuring a context of a hundred thousand characters takes most of a
+// second, for every row at every repaint.
+QString last_characters(const QString& text, qsizetype most) {
+  if (text.size() <= most) return text;
+  qsizetype from = text.size() - most;
+  if (text.at(from).isLowSurrogate()) ++from;
+  return text.mid(from);
+}
+QString first_characters(const QString& text, qsizetype most) {
+  if (text.size() <= most) return text;
+  if (text.at(most - 1).isHighSurrogate()) --most;
+  return text.left(most);
+}
+
 // One line per item: line breaks and tabs inside a context would break the columns.
 QString one_line(QString text) {
   for (QChar& c : text)
@@ -37,6 +55,18 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
 KwicDelegate::KwicDelegate(const QColor& hit_background, QObject* parent)
     : QStyledItemDelegate(parent), hit_background_(hit_background) {}
 
+QSize KwicDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  // Measured on as much of the line as the widest row holds.
+  opt.text = first_characters(opt.text, kMaxRowWidth / 2 + 2);
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+  size.setWidth(std::min(size.width(), kMaxRowWidth));
+  return size;
+}
+
 int KwicDelegate::hitColumn(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QFontMetrics metrics(option.font);
   const int characters = index.data(KwicLeftCharactersRole).toInt();
@@ -54,15 +84,18 @@ QPalette::ColorRole selected_text_role(const QStyle* style) {
 void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   const QVariant left_value = index.data(KwicLeftRole);
-  if (!left_value.isValid()) {
-    QStyledItemDelegate::paint(painter, option, index);
-    return;
-  }
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
-  opt.text.clear();
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
+  const QRect row = option.rect;
+  const qsizetype most = row.width() / 2 + 2;  // no character shows narrower than two pixels
+  if (!left_value.isValid()) {
+    opt.text = first_characters(opt.text, most);
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    return;
+  }
+  opt.text.clear();
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
   const bool selected = option.state & QStyle::State_Selected;
@@ -72,11 +105,10 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QColor text_colour =
       option.palette.color(group, selected ? selected_text_role(style) : QPalette::Text);
 
-  const QString left = one_line(left_value.toString());
-  const QString hit = one_line(index.data(KwicHitRole).toString());
-  const QString right = one_line(index.data(KwicRightRole).toString());
+  const QString left = one_line(last_characters(left_value.toString(), most));
+  const QString hit = one_line(first_characters(index.data(KwicHitRole).toString(), most));
+  const QString right = one_line(first_characters(index.data(KwicRightRole).toString(), most));
   const QFontMetrics metrics(option.font);
-  const QRect row = option.rect;
   const int column = row.left() + hitColumn(option, index);
 
   painter->save();

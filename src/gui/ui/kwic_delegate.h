@@ -39,6 +39,7 @@ class KwicDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // Where the hit column starts, from the row's left edge, for a row of that width.
   int hitColumn(const QStyleOptionViewItem& option, const QModelIndex& index) const;

@@ -9,10 +9,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QtTest>
 
@@ -42,6 +45,7 @@ class WidgetsTest : public QObject {
   void balloonTipShowsAndHides();
   void narrowKwicRowsKeepTheCitation();
   void selectedKwicTextFollowsTheStylesSelection();
+  void kwicRowsOfHugeContextsAreDrawn();
   void textZoomChangesEveryReadingControlTogether();
   void saveDialogForgetsAFolderTypedIntoTheNameBox();
   void saveDialogNeverOpensInTheLibrary();
@@ -242,6 +246,39 @@ void WidgetsTest::selectedKwicTextFollowsTheStylesSelection() {
   if (!vista) return;
   const QProxyStyle proxy(vista);
   QCOMPARE(selected_text_role(&proxy), QPalette::Text);
+}
+
+void WidgetsTest::kwicRowsOfHugeContextsAreDrawn() {
+  // Display counts of 100000 on a book kept on one line.
+  QString book;
+  while (book.size() < 100000)
+    book += QStringLiteral("子曰：“学而时习之，不亦说乎？有朋自远方来，不亦乐乎？”abc 123 ");
+  QStandardItemModel model(3, 1);
+  for (int row = 0; row < 3; ++row) {
+    const QModelIndex index = model.index(row, 0);
+    model.setData(index, book + QStringLiteral("之") + book, Qt::DisplayRole);
+    model.setData(index, book, KwicLeftRole);
+    model.setData(index, QStringLiteral("之"), KwicHitRole);
+    model.setData(index, book, KwicRightRole);
+    model.setData(index, 100000, KwicLeftCharactersRole);
+  }
+  QListView view;
+  view.setUniformItemSizes(true);
+  view.setItemDelegate(new KwicDelegate(Qt::yellow, &view));
+  view.setModel(&model);
+  view.resize(600, 120);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  // As wide as a list can scroll to, not the millions of pixels of the whole line.
+  QVERIFY(view.visualRect(model.index(0, 0)).width() <= 16384);
+  const QImage image = view.viewport()->grab().toImage();
+  const auto inked = [&](int from, int to) {
+    for (int x = from; x < to; ++x)
+      for (int y = 0; y < 20; ++y)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  QVERIFY(inked(0, 200));
 }
 
 void WidgetsTest::textZoomChangesEveryReadingControlTogether() {
