@@ -96,6 +96,18 @@ int save_shown(const ExportRequest& request, Session& session, CliContext& conte
   return exit_code;
 }
 
+// The sentences of `source` become the list to save; documents that could not be read again are
+// named, and the exit code says not everything was exported.
+void show_extracted(Session& session, const ResultList& source, ExtractionMode mode,
+                    const ExportRequest& request, CliContext& context, int& exit_code) {
+  ExtractionResult result = session.extract(source, mode, request.extraction);
+  if (!result.unreadable.empty()) {
+    context.err << unreadable_documents_text(result.unreadable, true) << "\n";
+    exit_code = 1;
+  }
+  session.show_sentences(std::move(result.list));
+}
+
 }  // namespace
 
 int run_export_command(const std::vector<std::string>& args, CliContext& context) {
@@ -121,7 +133,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       // As in the window: sentences come from the documents the search hit.
       Outcome<ResultList> source = session.extraction_source();
       if (!source) return refuse(context, source.refusal());
-      session.show_sentences(session.extract(*source, *mode, request->extraction).list);
+      show_extracted(session, *source, *mode, *request, context, exit_code);
     } else {
       session.sort_shown(request->order, request->collation);
     }
@@ -129,7 +141,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
     std::optional<ResultList> source =
         read_cli_documents(line.positionals, session, context, exit_code);
     if (!source) return exit_code;
-    session.show_sentences(session.extract(*source, *mode, request->extraction).list);
+    show_extracted(session, *source, *mode, *request, context, exit_code);
   }
   return save_shown(*request, session, context, exit_code);
 }

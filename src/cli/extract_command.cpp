@@ -101,6 +101,10 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
   if (!input) return exit_code;
 
   const ExtractionResult result = session.extract(*input, *mode, options);
+  if (!result.unreadable.empty()) {
+    context.err << unreadable_documents_text(result.unreadable, true) << "\n";
+    exit_code = 1;  // the user must know that not everything was extracted from
+  }
   {
     Printer out(context.out);
     if (line.has_flag("--json"))

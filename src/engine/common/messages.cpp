@@ -119,8 +119,8 @@ std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
          std::to_string(documents) + "部文献";
 }
 
-std::string unreadable_documents_message(const std::vector<std::string>& names) {
-  std::string text = "以下文献无法读取，未被搜索：";
+std::string unreadable_documents_message(const std::vector<std::string>& names, bool extracting) {
+  std::string text = extracting ? "以下文献无法读取，未被提取：" : "以下文献无法读取，未被搜索：";
   std::size_t shown = names.size() < 10 ? names.size() : 10;
   for (std::size_t i = 0; i < shown; ++i) {
     if (i) text += "、";

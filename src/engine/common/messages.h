@@ -109,8 +109,10 @@ std::string plot_rows_note(std::size_t shown, std::size_t documents);
 // The title of a saved dispersion plot: what was searched, and the summary's counts.
 std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
                        unsigned long long hits);
-// After a search that could not read some documents: names up to ten, then "等N部".
-std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8);
+// After a search that could not read some documents: names up to ten, then "等N部"; after an
+// extraction (`extracting`), the same saying they were not extracted from.
+std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8,
+                                         bool extracting = false);
 // When the full-text view cannot open a document (no search involved).
 std::string unreadable_document_message(std::string_view display_name_utf8);
 // Above the forms a folded or pattern search found: "检索到N种字形（按命中次数排列）："; below

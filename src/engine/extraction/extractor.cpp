@@ -273,6 +273,8 @@ ExtractionResult extract_sentences(const std::vector<Document>& documents,
   }
   job.finish();
   result.report = extraction_report(mode, items.size());
+  for (std::size_t d = 0; d < documents.size() && d < texts.size(); ++d)
+    if (texts[d].lost()) result.unreadable.push_back(documents[d]);
   return result;
 }
 

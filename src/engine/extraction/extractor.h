@@ -42,6 +42,9 @@ struct ExtractionResult {
   ResultList list;        // kind Sentences; documents and texts as given
   std::u16string report;  // e.g. "共提取到对话语句12"
   unsigned threads_used = 1;
+  // Documents whose text had to be read again and could not be, or had changed since the search:
+  // nothing was extracted from them.
+  std::vector<Document> unreadable;
 };
 
 // The number of workers `threads` asks for (0: one per core, at least 2).

@@ -16,6 +16,7 @@ struct DocumentText::File {
   std::optional<platform::FileStamp> unchanged;
   std::once_flag once;
   std::u16string text;
+  bool lost = false;
 };
 
 DocumentText DocumentText::of_file(const std::filesystem::path& path,
@@ -50,8 +51,16 @@ const std::u16string& DocumentText::operator*() const {
         platform::read_file(std::filesystem::path(file.path), bytes);
     if (read && read->complete && (!file.unchanged || read->stamp == *file.unchanged))
       file.text = decode_document(bytes);
+    else
+      file.lost = true;
   });
   return file.text;
+}
+
+bool DocumentText::lost() const {
+  if (held_ || !file_) return false;
+  **this;  // read now, if not yet
+  return file_->lost;
 }
 
 std::u16string citation_suffix(std::u16string_view display_name) {

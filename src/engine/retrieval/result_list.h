@@ -38,6 +38,9 @@ class DocumentText {
 
   const std::u16string& operator*() const;
   const std::u16string* operator->() const { return &**this; }
+  // Whether the text had to be read again and the file could not be, or had changed: it is then
+  // empty, and whoever shows or extracts it must say so.
+  bool lost() const;
   const std::u16string* get() const { return *this ? &**this : nullptr; }
   explicit operator bool() const { return held_ || file_; }
   // The same text, not merely equal characters.

@@ -344,11 +344,11 @@ Message Session::create_directory(std::string_view name, const std::optional<std
   return message;
 }
 
-std::string unreadable_documents_text(const std::vector<Document>& documents) {
+std::string unreadable_documents_text(const std::vector<Document>& documents, bool extracting) {
   std::vector<std::string> names;
   names.reserve(documents.size());
   for (const Document& d : documents) names.push_back(utf16_to_utf8(d.display_name));
-  return unreadable_documents_message(names);
+  return unreadable_documents_message(names, extracting);
 }
 
 std::string unreadable_document_text(const Document& document) {

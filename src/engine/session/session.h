@@ -230,8 +230,10 @@ class Session {
   void shown_replaced();
 };
 
-// "以下文献无法读取，未被搜索：…" for the documents a search could not open.
-std::string unreadable_documents_text(const std::vector<Document>& documents);
+// "以下文献无法读取，未被搜索：…" for the documents a search could not open ("…未被提取：…" for
+// those an extraction could not read again).
+std::string unreadable_documents_text(const std::vector<Document>& documents,
+                                      bool extracting = false);
 // "以下文献无法读取：…" for a document the full-text view could not open.
 std::string unreadable_document_text(const Document& document);
 

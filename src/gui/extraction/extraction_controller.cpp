@@ -131,7 +131,10 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
 }
 
 void ExtractionController::finish(ExtractionResult result) {
+  const std::vector<Document> unreadable = std::move(result.unreadable);
   retrieval_.showResults(std::move(result.list), to_qstring(result.report));
+  if (!unreadable.empty())
+    ui::show_message(main_, QString::fromStdString(unreadable_documents_text(unreadable, true)));
 }
 
 }  // namespace lantaro

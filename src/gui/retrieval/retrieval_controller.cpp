@@ -553,6 +553,13 @@ void RetrievalController::showItemLine(std::size_t index) {
 ui::DesignedWindow* RetrievalController::openContext(std::size_t index) {
   const std::optional<Passage> passage = session_.context_of(index);
   if (!passage) return nullptr;
+  // A document read again that changed or went since the search has no passage to show.
+  const ResultList& list = session_.shown();
+  const std::uint32_t document = list.items[index].document;
+  if (list.texts.at(document).lost()) {
+    ui::show_message(main_, utf8(unreadable_document_text(list.documents.at(document))));
+    return nullptr;
+  }
   return open_context_window(session_.shown(), index, *passage, main_);
 }
 

@@ -67,6 +67,21 @@ TEST_F(SessionTest, SearchChecksRunInOrderTicksFirst) {
   EXPECT_EQ(session.last_search(), nullptr);
 }
 
+TEST_F(SessionTest, ADocumentChangedSinceTheSearchIsNamedNotSilentlyLeftOut) {
+  Session session(run());
+  SearchOptions keep_nothing;  // the texts are read again when needed, as after a large search
+  keep_nothing.kept_document_bytes = 1;
+  ASSERT_TRUE(session.search(*session.ticks_for_paths({}), form(u"学"), keep_nothing));
+  folder.file("corpus/经部/论语.txt", encode_gbk(u"改过了。"));
+  Outcome<ResultList> source = session.extraction_source();
+  ASSERT_TRUE(source);
+  const ExtractionResult result = session.extract(*source, ExtractionMode::AllSentences);
+  EXPECT_TRUE(result.list.empty());
+  ASSERT_EQ(result.unreadable.size(), 1u);
+  EXPECT_EQ(unreadable_documents_text(result.unreadable, true), "以下文献无法读取，未被提取：论语");
+  EXPECT_TRUE(session.shown().texts.at(0).lost());
+}
+
 TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   Session session(run());
   EXPECT_EQ(session.extraction_source().refusal(), Message::NoResultsToExtract);
