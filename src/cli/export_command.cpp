@@ -87,7 +87,9 @@ int save_shown(const ExportRequest& request, Session& session, CliContext& conte
   } else {
     XlsxSpreadsheet spreadsheet(file_spreadsheet_options(path_from_utf8(*request.xlsx)));
     SpreadsheetExportResult result = session.export_workbook(spreadsheet);
-    if (result.message == Message::NoResultsToExport) return refuse(context, *result.message);
+    if (result.message == Message::NoResultsToExport ||
+        result.message == Message::ResultsExceedSheet)
+      return refuse(context, *result.message);
     // Here "creating the application" is creating the file: a failure is a failed save.
     saved = result.complete;
   }

@@ -174,11 +174,17 @@ std::u16string rows_text(const AnalysisRows& rows, std::span<const std::size_t> 
   return text;
 }
 
+std::optional<Message> rows_workbook_refusal(const AnalysisRows& rows,
+                                             std::span<const std::size_t> order) {
+  if (!sheet_holds(order.empty() ? rows.size() : order.size())) return Message::TableExceedsSheet;
+  return std::nullopt;
+}
+
 bool write_rows_workbook(Spreadsheet& spreadsheet, std::u16string_view sheet_name,
                          const AnalysisRows& rows, std::span<const std::size_t> order) {
+  if (rows_workbook_refusal(rows, order)) return false;
   const std::span<const AnalysisColumn> columns = rows.columns();
   const std::size_t count = order.empty() ? rows.size() : order.size();
-  if (count + 1 > kMaxSheetRows) return false;
   std::vector<std::vector<CellValue>> cells;
   cells.reserve(count + 1);
   cells.emplace_back();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "engine/analysis/collocates.h"
 #include "engine/analysis/dispersion.h"
 #include "engine/analysis/frequency.h"
+#include "engine/common/messages.h"
 #include "engine/export/spreadsheet.h"
 
 namespace lantaro {
@@ -47,8 +49,12 @@ std::u16string cell_text(const CellValue& value);
 // tab-separated, one per line (the caller writes it in the corpus code page with CR LF).
 std::u16string rows_text(const AnalysisRows& rows, std::span<const std::size_t> order = {});
 
+// Why the rows in `order` cannot go into a workbook, asked before it starts: TableExceedsSheet
+// when a sheet cannot hold them all (a table cut short would pass for the whole one).
+std::optional<Message> rows_workbook_refusal(const AnalysisRows& rows,
+                                             std::span<const std::size_t> order = {});
 // A new workbook with one sheet of the header and the rows in `order`, framed and fitted; false
-// when the spreadsheet program failed (or there are more rows than a sheet holds).
+// when the spreadsheet program failed (or rows_workbook_refusal refuses).
 bool write_rows_workbook(Spreadsheet& spreadsheet, std::u16string_view sheet_name,
                          const AnalysisRows& rows, std::span<const std::size_t> order = {});
 

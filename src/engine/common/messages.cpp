@@ -31,6 +31,9 @@ std::string_view message_text(Message message) {
     case Message::ExtractionStopped: return "提取已停止，结果列表保持不变。";
     case Message::SpreadsheetAppFailed:
       return "Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。";
+    case Message::ResultsExceedSheet:
+      return "结果超过电子表格的最大行数（1048576行），无法导出到EXCEL，"
+             "请改用导出到TXT或缩小检索范围！";
     case Message::FrequencyLengthOutOfRange: return "字词长度必须是1到6之间的整数！";
     case Message::CollocateLengthOutOfRange: return "搭配词长度必须是1到4之间的整数！";
     case Message::ClusterLengthOutOfRange: return "词簇长度必须是1到5之间的整数！";
@@ -40,6 +43,8 @@ std::string_view message_text(Message message) {
     case Message::TableTooLarge:
       return "统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！";
     case Message::NothingCounted: return "当前没有统计结果可导出！";
+    case Message::TableExceedsSheet:
+      return "统计表超过电子表格的最大行数（1048576行），无法导出到EXCEL，请改用导出TXT！";
     case Message::AnalysisRunning: return "正在统计，请稍候……";
     case Message::AnalysisStopped: return "统计已停止。";
     case Message::PlotSaved: return "图片保存成功！";

@@ -39,6 +39,7 @@ enum class Message {
   SearchStopped,         // 检索已停止，结果列表保持不变。
   ExtractionStopped,     // 提取已停止，结果列表保持不变。
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
+  ResultsExceedSheet,    // 结果超过电子表格的最大行数（1048576行）……
   // Analysis.
   FrequencyLengthOutOfRange,  // 字词长度必须是1到6之间的整数！
   CollocateLengthOutOfRange,  // 搭配词长度必须是1到4之间的整数！
@@ -48,6 +49,7 @@ enum class Message {
   NothingTickedToCount,       // 统计前请先在文献列表中勾选语料文献！
   TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
   NothingCounted,        // 当前没有统计结果可导出！
+  TableExceedsSheet,     // 统计表超过电子表格的最大行数（1048576行）……
   AnalysisRunning,       // 正在统计，请稍候……
   AnalysisStopped,       // 统计已停止。
   PlotSaved,             // 图片保存成功！

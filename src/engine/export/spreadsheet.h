@@ -5,6 +5,7 @@
 // failed operation has no further effect. XlsxSpreadsheet is the implementation that writes a
 // workbook file; tests put a recording one in its place.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct BorderStyle {
 // The size of a sheet in the spreadsheet programs of today.
 inline constexpr std::uint32_t kMaxSheetRows = 1048576;
 inline constexpr std::uint32_t kMaxSheetColumns = 16384;
+// Whether a sheet holds a header row and `rows` rows under it.
+constexpr bool sheet_holds(std::size_t rows) { return rows < kMaxSheetRows; }
 
 // General, under the name Chinese-language spreadsheet programs give it.
 inline constexpr std::u16string_view kGeneralFormatLocal = u"G/通用格式";

@@ -36,7 +36,7 @@ struct WrittenBlock {
 };
 
 // Header and rows into one sheet, a block of rows per write; a failing write ends the block
-// where it is. Rows past the end of a sheet cannot be written and make the block incomplete.
+// where it is. The rows fit: longer sheets were refused before the export started.
 WrittenBlock write_block(Spreadsheet& spreadsheet, std::uint32_t sheet, std::u16string_view name,
                          const std::vector<std::u16string>& header, std::size_t row_count,
                          const std::function<std::vector<CellValue>(std::size_t)>& row,
@@ -52,9 +52,8 @@ WrittenBlock write_block(Spreadsheet& spreadsheet, std::uint32_t sheet, std::u16
   block.rows = 1;
   reporter.rows(1);
 
-  const std::size_t fitting = std::min<std::size_t>(row_count, kMaxSheetRows - 1);
-  for (std::size_t first = 0; first < fitting; first += kRowsPerWrite) {
-    const std::size_t count = std::min(kRowsPerWrite, fitting - first);
+  for (std::size_t first = 0; first < row_count; first += kRowsPerWrite) {
+    const std::size_t count = std::min(kRowsPerWrite, row_count - first);
     rows.assign(count, {});
     for (std::size_t i = 0; i < count; ++i) rows[i] = row(first + i);
     const auto top = static_cast<std::uint32_t>(first + 1);
@@ -65,7 +64,7 @@ WrittenBlock write_block(Spreadsheet& spreadsheet, std::uint32_t sheet, std::u16
     block.rows += static_cast<std::uint32_t>(count);
     reporter.rows(count);
   }
-  block.complete = fitting == row_count;
+  block.complete = true;
   return block;
 }
 
@@ -104,11 +103,16 @@ std::vector<CellValue> result_sheet_row(const ResultList& results, std::size_t i
           source};
 }
 
+bool workbook_holds(const ResultList& results, const std::vector<HitGridRow>& hit_grid) {
+  return sheet_holds(results.size()) && sheet_holds(hit_grid.size());
+}
+
 SpreadsheetExportResult export_to_spreadsheet(Spreadsheet& spreadsheet, const ResultList& results,
                                               const std::vector<HitGridRow>& hit_grid,
                                               const SpreadsheetProgressCallback& progress) {
   // An empty list beside a search's grid (an extraction that found nothing) is still written.
   if (results.empty() && hit_grid.empty()) return {Message::NoResultsToExport, false};
+  if (!workbook_holds(results, hit_grid)) return {Message::ResultsExceedSheet, false};
   ProgressReporter reporter(progress, results.size() + hit_grid.size() + 2);
 
   if (!spreadsheet.create_application()) {

@@ -58,8 +58,8 @@ struct SpreadsheetProgress {
 using SpreadsheetProgressCallback = std::function<void(const SpreadsheetProgress&)>;
 
 struct SpreadsheetExportResult {
-  // NoResultsToExport or SpreadsheetAppFailed; nothing when the export went ahead (whatever
-  // later step failed is not reported to the user).
+  // NoResultsToExport, ResultsExceedSheet or SpreadsheetAppFailed; nothing when the export went
+  // ahead (whatever later step failed is not reported to the user).
   std::optional<Message> message;
   bool complete = false;  // every step succeeded
 };
@@ -70,6 +70,10 @@ std::vector<CellValue> result_sheet_row(const ResultList& results, std::size_t i
 
 // Rows are written in blocks of this many, so a long list shows progress as it goes.
 inline constexpr std::size_t kRowsPerWrite = 1000;
+
+// Whether both sheets hold all their rows. The export is refused (ResultsExceedSheet) before it
+// starts otherwise: a workbook with rows left out could only fail to save or mislead.
+bool workbook_holds(const ResultList& results, const std::vector<HitGridRow>& hit_grid);
 
 SpreadsheetExportResult export_to_spreadsheet(Spreadsheet& spreadsheet, const ResultList& results,
                                               const std::vector<HitGridRow>& hit_grid,

@@ -261,6 +261,8 @@ Outcome<WorkbookContent> Session::workbook_content() const {
   if (!has_search_results()) return Message::NoResultsToExport;
   WorkbookContent content{shown_shared(), {}};
   if (last_) content.grid = hit_grid_rows(*last_);
+  // Checked here too, so that a front end refuses before it starts any work.
+  if (!workbook_holds(*content.list, content.grid)) return Message::ResultsExceedSheet;
   return content;
 }
 

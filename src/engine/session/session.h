@@ -178,8 +178,9 @@ class Session {
   SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet,
                                           const SpreadsheetProgressCallback& progress = {}) const;
   // The same in two halves, for a front end that writes on another thread: the content
-  // ("当前没有搜索结果供导出！" when no search has results; the list as shown otherwise, even an
-  // empty one), then the writing, safe on any thread.
+  // ("当前没有搜索结果供导出！" when no search has results, "结果超过电子表格的最大行数……" when
+  // a sheet cannot hold its rows; the list as shown otherwise, even an empty one), then the
+  // writing, safe on any thread.
   Outcome<WorkbookContent> workbook_content() const;
   SpreadsheetExportResult export_workbook(Spreadsheet& spreadsheet, const WorkbookContent& content,
                                           const SpreadsheetProgressCallback& progress = {}) const;

@@ -422,6 +422,8 @@ void AnalysisController::exportWorkbook() {
   const AnalysisTableModel* m = model(tool);
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
+  if (const std::optional<Message> refusal = rows_workbook_refusal(*m->rows(), m->order()))
+    return ui::show_message(window_, *refusal);
   const std::u16string sheet = to_u16(utf8(kToolNames[tool_index(tool)]));
   auto write = [factory = factory_, sheet, rows = m->sharedRows(),
                 order = m->order()](const std::atomic<bool>&) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <new>
 
+#include "engine/analysis/analysis_rows.h"
 #include "engine/analysis/clusters.h"
 #include "engine/analysis/collocates.h"
 #include "engine/analysis/dispersion.h"
@@ -209,6 +211,25 @@ TEST(Dispersion, OneRowPerDocumentWithHitsAndTheirPlaces) {
   EXPECT_EQ(t.rows[0].hits, 2u);
   EXPECT_DOUBLE_EQ(t.rows[0].per_ten_thousand, 2000.0);
   EXPECT_EQ(t.rows[0].places, (std::vector<double>{0.0, 4.0 / 11}));
+}
+
+// A table is measured in the order it is shown in (which may leave rows out) before a workbook is
+// started for it.
+class LongTable final : public AnalysisRows {
+ public:
+  std::span<const AnalysisColumn> columns() const override { return kColumns; }
+  std::size_t size() const override { return kMaxSheetRows; }  // one more than fits
+  CellValue cell(std::size_t, std::size_t) const override { return 1.0; }
+
+ private:
+  static constexpr std::array<AnalysisColumn, 1> kColumns{{{u"字词", "text"}}};
+};
+
+TEST(AnalysisRows, AWorkbookIsRefusedForMoreRowsThanASheetHolds) {
+  const LongTable rows;
+  EXPECT_EQ(rows_workbook_refusal(rows), Message::TableExceedsSheet);
+  const std::vector<std::size_t> narrowed(kMaxSheetRows - 1);
+  EXPECT_FALSE(rows_workbook_refusal(rows, narrowed));
 }
 
 }  // namespace

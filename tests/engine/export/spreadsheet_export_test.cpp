@@ -76,6 +76,21 @@ TEST(SpreadsheetExport, RefusalsComeBeforeAnythingElse) {
   EXPECT_EQ(result.message, Message::SpreadsheetAppFailed);
   EXPECT_FALSE(result.complete);
   EXPECT_EQ(missing.calls, (std::vector<std::string>{"create failed", "release"}));
+
+  // Either sheet one row longer than a worksheet holds under its header: nothing is started.
+  ResultList fitting = testing::sample_search_results();
+  fitting.items.assign(kMaxSheetRows - 1, fitting.items[0]);
+  EXPECT_TRUE(workbook_holds(fitting, kGrid));
+  ResultList many = fitting;
+  many.items.push_back(many.items[0]);
+  const std::vector<HitGridRow> long_grid(kMaxSheetRows);
+  for (const auto& [list, grid] : {std::pair(&many, &kGrid), std::pair(&fitting, &long_grid)}) {
+    RecordingSpreadsheet sheet;
+    result = export_to_spreadsheet(sheet, *list, *grid);
+    EXPECT_EQ(result.message, Message::ResultsExceedSheet);
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(sheet.calls.empty());
+  }
 }
 
 TEST(SpreadsheetExport, StepsInOrderWithBothSheets) {
@@ -147,20 +162,6 @@ TEST(SpreadsheetExport, LongListsAreWrittenInBlocksAndAFailedWriteEndsOnlyThatSt
   EXPECT_EQ(broken.calls.back(), "release");
   EXPECT_EQ(broken.calls.end()[-2], "keep replaced file");
   EXPECT_EQ(std::count(full.calls.begin(), full.calls.end(), "keep replaced file"), 0);
-}
-
-TEST(SpreadsheetExport, RowsBeyondTheEndOfASheetAreLeftOutAndReported) {
-  ResultList many = testing::sample_search_results();
-  many.items.assign(kMaxSheetRows, many.items[0]);  // one more than fits under the header
-  RecordingSpreadsheet sheet;
-  sheet.keep_writes = false;
-  auto result = export_to_spreadsheet(sheet, many, kGrid);
-  EXPECT_FALSE(result.message);
-  EXPECT_FALSE(result.complete);
-  EXPECT_EQ(sheet.frames[0], (CellRange{0, 0, kMaxSheetRows - 1, 4}));
-  EXPECT_EQ(std::count(sheet.calls.begin(), sheet.calls.end(), "write failed"), 0);
-  EXPECT_EQ(sheet.calls.back(), "release");
-  EXPECT_EQ(sheet.calls.end()[-2], "keep replaced file");
 }
 
 TEST(SpreadsheetExport, AWorkbookThatCannotBeAddedIsTidiedAway) {

@@ -9,6 +9,7 @@
 #include "engine/common/codepage.h"
 #include "engine/common/text.h"
 #include "engine/export/text_export.h"
+#include "engine/export/xlsx_spreadsheet.h"
 #include "support/temp_folder.h"
 
 namespace lantaro {
@@ -103,6 +104,16 @@ TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   EXPECT_EQ(session.shown().kind, ResultKind::Sentences);
   EXPECT_EQ(session.shown().size(), 1u);
   EXPECT_EQ(session.last_search()->list.size(), 1u);  // the search stays for the hit grid
+
+  // A list longer than a worksheet is refused before anything is written, by either way of
+  // exporting it.
+  ResultList too_long = session.shown();
+  too_long.items.assign(kMaxSheetRows, too_long.items[0]);  // one more than fits under the header
+  session.show_sentences(std::move(too_long));
+  EXPECT_EQ(session.workbook_content().refusal(), Message::ResultsExceedSheet);
+  XlsxSpreadsheet file(file_spreadsheet_options(folder.path() / "out.xlsx"));
+  EXPECT_EQ(session.export_workbook(file).message, Message::ResultsExceedSheet);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.xlsx"));
 
   // An extraction that found nothing still exports the list as shown: an empty text, nothing to
   // save, a workbook of the hit grid alone.
