@@ -143,20 +143,22 @@ ClusterTable ClusterCounter::finish() {
 
 ClusterTable count_clusters(const ResultList& hits, const ClusterRequest& request,
                             const AnalysisOptions& options) {
-  ClusterCounter counter(request);
-  const bool done = for_each_document_items(
-      hits, options,
-      [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
-        const std::uint32_t document = hits.items[first].document;
-        counter.add(std::span(hits.items).subspan(first, last - first), spans,
-                    document < hits.texts.size() ? &hits.texts[document] : nullptr);
-      });
-  if (!done) {
-    ClusterTable table;
-    table.end.cancelled = true;
-    return table;
-  }
-  return counter.finish();
+  return within_memory<ClusterTable>([&] {
+    ClusterCounter counter(request);
+    const bool done = for_each_document_items(
+        hits, options,
+        [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
+          const std::uint32_t document = hits.items[first].document;
+          counter.add(std::span(hits.items).subspan(first, last - first), spans,
+                      document < hits.texts.size() ? &hits.texts[document] : nullptr);
+        });
+    if (!done) {
+      ClusterTable table;
+      table.end.cancelled = true;
+      return table;
+    }
+    return counter.finish();
+  });
 }
 
 }  // namespace lantaro

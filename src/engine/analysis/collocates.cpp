@@ -204,18 +204,20 @@ CollocateTable CollocateCounter::measure(
 
 CollocateTable count_collocates(const ResultList& hits, const std::vector<Document>& searched,
                                 const CollocateRequest& request, const AnalysisOptions& options) {
-  CollocateCounter counter(request.length);
-  const bool done = for_each_document_items(
-      hits, options,
-      [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
-        counter.add(std::span(hits.items).subspan(first, last - first), spans);
-      });
-  if (!done) {
-    CollocateTable table;
-    table.end.cancelled = true;
-    return table;
-  }
-  return counter.finish(searched, request, options);
+  return within_memory<CollocateTable>([&] {
+    CollocateCounter counter(request.length);
+    const bool done = for_each_document_items(
+        hits, options,
+        [&](std::size_t first, std::size_t last, std::span<const std::u16string_view> spans) {
+          counter.add(std::span(hits.items).subspan(first, last - first), spans);
+        });
+    if (!done) {
+      CollocateTable table;
+      table.end.cancelled = true;
+      return table;
+    }
+    return counter.finish(searched, request, options);
+  });
 }
 
 }  // namespace lantaro

@@ -135,6 +135,11 @@ TEST(Collocates, MeasuresOfASmallTable) {
   const SearchResults hits = search(docs, u"之", 1);
   const CollocateTable t = count_collocates(hits.list, docs, {1, 1, CollocateSort::Ll});
   ASSERT_TRUE(t.end.complete());
+  AnalysisOptions failing;  // memory that runs out ends the count as too large, not the program
+  failing.progress = [](std::size_t, std::size_t) { throw std::bad_alloc(); };
+  EXPECT_EQ(count_collocates(hits.list, docs, {1, 1, CollocateSort::Ll}, failing).end.refusal,
+            Message::TableTooLarge);
+  EXPECT_EQ(count_clusters(hits.list, {}, failing).end.refusal, Message::TableTooLarge);
   EXPECT_EQ(t.hits, 2u);
   EXPECT_EQ(t.total, 9u);
   EXPECT_EQ(t.window, 4u);
