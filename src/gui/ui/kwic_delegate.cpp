@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 #include <QStyle>
 
+#include "engine/common/text.h"
+
 namespace lantaro::ui {
 namespace {
 
@@ -20,16 +22,19 @@ constexpr int kMaxRowWidth = 16384;
 // At most `most` characters of each end of a text, never half a surrogate pair: only what a row
 // can show is laid out, as measuring a context of a hundred thousand characters takes most of a
 // second, for every row at every repaint.
+std::u16string_view units_of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 QString last_characters(const QString& text, qsizetype most) {
   if (text.size() <= most) return text;
-  qsizetype from = text.size() - most;
-  if (text.at(from).isLowSurrogate()) ++from;
-  return text.mid(from);
+  const std::size_t size = units_of(text).size();
+  return text.mid(static_cast<qsizetype>(
+      pair_safe_start(units_of(text), size - static_cast<std::size_t>(most), size)));
 }
 QString first_characters(const QString& text, qsizetype most) {
   if (text.size() <= most) return text;
-  if (text.at(most - 1).isHighSurrogate()) --most;
-  return text.left(most);
+  return text.left(
+      static_cast<qsizetype>(pair_safe_end(units_of(text), static_cast<std::size_t>(most), 0)));
 }
 
 // One line per item: line breaks and tabs inside a context would break the columns.
