@@ -1,9 +1,10 @@
 // Sorting a large result list by its left and right contexts, as the result list's context menu
 // and `lantaro-cli search --sort` do. The items are real concordance lines: every occurrence of
-// a frequent character in the documents of a folder, 20 characters either side, taken round the
-// folder again until the list is as long as asked.
+// a frequent character in the documents of a folder, 20 characters either side (or as many as
+// asked; the windows go across line breaks), taken round the folder again until the list is as
+// long as asked, so that every context is there several times over.
 //
-//   sort_bench --corpus DIR [--keyword K] [--items N] [--repeat R]
+//   sort_bench --corpus DIR [--keyword K] [--items N] [--context C] [--repeat R]
 //
 // Prints "sort N items by ORDER context, COLLATION: S s" per order and collation (the best of R
 // runs), and how long building each collation's table took.
@@ -28,8 +29,6 @@ namespace {
 using namespace lantaro;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kContext = 20;
-
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -50,17 +49,19 @@ std::string with_thousands(std::size_t n) {
 
 int main(int argc, char** argv) {
   std::string corpus, keyword = "之";
-  std::size_t wanted = 1000000;
+  std::size_t wanted = 1000000, context = 20;
   int repeat = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i], value = argv[i + 1];
     if (name == "--corpus") corpus = value;
     if (name == "--keyword") keyword = value;
     if (name == "--items") wanted = std::strtoull(value.c_str(), nullptr, 10);
+    if (name == "--context") context = std::strtoull(value.c_str(), nullptr, 10);
     if (name == "--repeat") repeat = std::max(1, std::atoi(value.c_str()));
   }
   if (corpus.empty()) {
-    std::cerr << "usage: sort_bench --corpus DIR [--keyword K] [--items N] [--repeat R]\n";
+    std::cerr
+        << "usage: sort_bench --corpus DIR [--keyword K] [--items N] [--context C] [--repeat R]\n";
     return 2;
   }
   const std::u16string key = utf8_to_utf16(keyword);
@@ -86,8 +87,8 @@ int main(int argc, char** argv) {
            at != std::u16string::npos && list.items.size() < wanted; at = text.find(key, at + 1)) {
         ResultItem item;
         item.document = doc;
-        item.start = at > kContext ? at - kContext : 0;
-        const std::size_t end = std::min(text.size(), at + key.size() + kContext);
+        item.start = at > context ? at - context : 0;
+        const std::size_t end = std::min(text.size(), at + key.size() + context);
         item.length = end - item.start;
         item.hit_start = at;
         item.hit_length = key.size();

@@ -392,6 +392,12 @@ bench_sort() {
   echo "== sort: result items with 20 characters either side of the hit, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg) =="
   "$build_dir/run/sort_bench" --corpus "$root/corpus" --keyword "之" --items 1000000 --repeat 3
   echo "target: < 1 s for 1,000,000 items"
+  # Each context is there many times over, so ties run to the contexts' ends: the cost must grow
+  # with their length, not its square.
+  echo "== sort: 100,000 items with 2,000 characters either side =="
+  "$build_dir/run/sort_bench" --corpus "$root/corpus" --keyword "之" --items 100000 --context 2000 \
+    --repeat 1 | grep -v 'table built'
+  echo "target: < 1 s a sort"
 }
 
 # ---------------------------------------------------------------------------------------------

@@ -66,6 +66,10 @@ TEST(ResultOrder, AstralCharactersCompareByCodePoint) {
 TEST(ResultOrder, LongSharedPrefixesAreComparedToTheEnd) {
   const ResultList list = concordance({u"[之]一二三四五六甲", u"[之]一二三四五六乙"});
   EXPECT_EQ(order_of(list, ResultOrder::Right), (std::vector<std::uint32_t>{1, 0}));
+  // Backwards, with a character of two units where one comparison of three characters ends.
+  const ResultList left = concordance({u"甲\U00020000一二三四五[之]", u"乙\U00020000一二三四五[之]",
+                                       u"乙\U00020001一二三四五[之]"});
+  EXPECT_EQ(order_of(left, ResultOrder::Left), (std::vector<std::uint32_t>{1, 0, 2}));
 }
 
 TEST(ResultOrder, SentencesKeepDocumentOrderAndApplyingRearrangesItems) {
