@@ -3,6 +3,7 @@
 // platform_posix.cpp and platform_windows.cpp implement it; everything else stays portable.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -141,6 +142,31 @@ bool list_folder(const NativePath& folder, std::vector<FolderEntry>& entries);
 // refusal is reported.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to,
                   std::error_code& ec);
+
+// Creates a new, empty file for writing, refusing a name that exists already; null on failure.
+// On Windows the file stays deletable while open, so that TemporaryFileGuard can remove it.
+std::FILE* create_new_file(const std::filesystem::path& path);
+
+// While a guard holds a path, an interruption that would end the program (Ctrl-C, the terminal
+// closed, a request to terminate) first removes that file: a half-written temporary file, often
+// large, would otherwise stay behind for good. The program then ends as it would have. Where the
+// program already ignores or handles such a signal itself, that is left alone. A few paths can be
+// held at once; beyond that a guard simply holds nothing.
+class TemporaryFileGuard {
+ public:
+  TemporaryFileGuard() = default;
+  ~TemporaryFileGuard() { release(); }
+  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+
+  // Holds `path` (instead of what was held before).
+  void hold(const std::filesystem::path& path);
+  // Holds nothing any more: the file was renamed or removed.
+  void release();
+
+ private:
+  int slot_ = -1;
+};
 
 // The program's arguments after its name, UTF-8. Windows hands main() its arguments in the ANSI
 // code page, which cannot hold every Chinese character, so there they come from the wide command

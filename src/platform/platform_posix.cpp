@@ -9,8 +9,10 @@
 #include <sys/vfs.h>
 #endif
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -327,6 +329,87 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
                   std::error_code& ec) {
   std::filesystem::rename(from, to, ec);
   return !ec;
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+namespace {
+
+// The held paths, for a signal handler: preallocated buffers, claimed and given back by
+// compare-and-swap only. The handler claims a held slot before reading its path, so a release
+// on another thread cannot hand the buffer to a new path while the handler reads it.
+enum GuardSlotState : int { kSlotFree, kSlotFilling, kSlotHeld, kSlotRemoving };
+struct GuardSlot {
+  std::atomic<int> state{kSlotFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int kGuardSlots = 8;  // a window or command writes one file at a time
+GuardSlot guard_slots[kGuardSlots];
+constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void remove_held_files(int signal_number) {
+  int saved_errno = errno;
+  for (GuardSlot& slot : guard_slots) {
+    int held = kSlotHeld;
+    if (slot.state.compare_exchange_strong(held, kSlotRemoving)) unlink(slot.path);
+  }
+  // The signal stays blocked until we return, and then ends the program as it would have.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+// Looked at on every hold, not once: whoever changed a disposition since decides again.
+void install_guard_handlers() {
+  for (int signal_number : kGuardedSignals) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    // Ignored (started under nohup, say) or handled by the program itself: not ours to change.
+    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_held_files;
+    sigemptyset(&action.sa_mask);
+    for (int other : kGuardedSignals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void TemporaryFileGuard::hold(const std::filesystem::path& path) {
+  release();
+  std::error_code ec;
+  // Absolute, so that a change of the working folder cannot make the handler miss the file.
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  const std::string& native = ec ? path.native() : absolute.native();
+  if (native.size() >= sizeof GuardSlot::path) return;
+  install_guard_handlers();
+  for (int i = 0; i < kGuardSlots; ++i) {
+    int free = kSlotFree;
+    if (!guard_slots[i].state.compare_exchange_strong(free, kSlotFilling)) continue;
+    std::memcpy(guard_slots[i].path, native.c_str(), native.size() + 1);
+    guard_slots[i].state.store(kSlotHeld);
+    slot_ = i;
+    return;
+  }
+}
+
+void TemporaryFileGuard::release() {
+  if (slot_ < 0) return;
+  int held = kSlotHeld;
+  guard_slots[slot_].state.compare_exchange_strong(held, kSlotFree);
+  slot_ = -1;
 }
 
 std::string executable_path() {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -352,6 +353,82 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
     }
     Sleep(20);
   }
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path) {
+  // Shared for deletion: the console handler below removes the file while it is still open
+  // (a C runtime open would refuse that).
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+
+namespace {
+
+// The console calls its handlers on a thread of their own, so a plain lock will do. An empty
+// entry is a free slot.
+constexpr std::size_t kGuardSlots = 8;
+struct HeldFiles {
+  std::mutex lock;
+  std::vector<std::wstring> paths;
+};
+HeldFiles& held_files() {
+  // Never destroyed: the handler may run while the program's statics are being torn down.
+  static HeldFiles* files = new HeldFiles;
+  return *files;
+}
+
+BOOL WINAPI remove_held_files(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: break;
+    default: return FALSE;
+  }
+  HeldFiles& files = held_files();
+  std::lock_guard<std::mutex> locked(files.lock);
+  // A file still open (shared for deletion) goes when the ending program closes it.
+  for (const std::wstring& path : files.paths)
+    if (!path.empty()) DeleteFileW(path.c_str());
+  return FALSE;  // the next handler, the system's in the end, ends the program as usual
+}
+
+}  // namespace
+
+void TemporaryFileGuard::hold(const std::filesystem::path& path) {
+  release();
+  static std::once_flag once;
+  std::call_once(once, [] { SetConsoleCtrlHandler(remove_held_files, TRUE); });
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  HeldFiles& files = held_files();
+  std::lock_guard<std::mutex> locked(files.lock);
+  for (std::size_t i = 0; i < kGuardSlots; ++i) {
+    if (i == files.paths.size()) files.paths.emplace_back();
+    if (!files.paths[i].empty()) continue;
+    files.paths[i] = ec ? path.native() : absolute.native();
+    slot_ = static_cast<int>(i);
+    return;
+  }
+}
+
+void TemporaryFileGuard::release() {
+  if (slot_ < 0) return;
+  HeldFiles& files = held_files();
+  std::lock_guard<std::mutex> locked(files.lock);
+  files.paths[static_cast<std::size_t>(slot_)].clear();
+  slot_ = -1;
 }
 
 }  // namespace lantaro::platform

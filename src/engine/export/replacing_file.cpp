@@ -72,8 +72,13 @@ ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path candidate = folder / path_from_utf8("~lantaro-" + random_tag() + ".tmp");
     if (exists_quietly(candidate)) continue;
-    stream_.open(candidate, std::ios::binary | std::ios::trunc);
-    if (!stream_.is_open()) return;
+    // Held before it exists, so that no interruption finds it unguarded.
+    guard_.hold(candidate);
+    stream_ = platform::create_new_file(candidate);
+    if (!stream_) {
+      guard_.release();
+      return;
+    }
     temporary_ = candidate;
     ok_ = true;
     return;
@@ -85,18 +90,15 @@ ReplacingFile::~ReplacingFile() {
 }
 
 bool ReplacingFile::write(std::string_view bytes) {
-  if (!ok_ || !stream_.is_open()) return ok_ = false;
-  stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!stream_) ok_ = false;
+  if (!ok_ || !stream_) return ok_ = false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) ok_ = false;
   return ok_;
 }
 
 bool ReplacingFile::close_stream() {
-  if (stream_.is_open()) {
-    stream_.flush();
-    if (!stream_) ok_ = false;
-    stream_.close();
-    if (stream_.fail()) ok_ = false;
+  if (stream_) {
+    if (std::fclose(stream_) != 0) ok_ = false;
+    stream_ = nullptr;
   }
   return ok_;
 }
@@ -122,16 +124,21 @@ bool ReplacingFile::commit() {
     discard();
     return false;
   }
+  guard_.release();
   done_ = true;
   return true;
 }
 
 void ReplacingFile::discard() {
-  if (stream_.is_open()) stream_.close();
+  if (stream_) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
   if (!temporary_.empty()) {
     std::error_code ec;
     fs::remove(temporary_, ec);
   }
+  guard_.release();
   ok_ = false;
   done_ = true;
 }

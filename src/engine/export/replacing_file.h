@@ -1,11 +1,14 @@
 #pragma once
 // Replaces a user's file only once its new content is complete: the bytes go to a temporary file
 // in the target's folder and are renamed over the target at the very end, so any failure on the
-// way leaves the old file exactly as it was and no temporary file behind.
+// way leaves the old file exactly as it was and no temporary file behind, not even when the
+// program is interrupted meanwhile.
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace lantaro {
 
@@ -35,7 +38,8 @@ class ReplacingFile {
  private:
   std::filesystem::path target_;
   std::filesystem::path temporary_;
-  std::ofstream stream_;
+  std::FILE* stream_ = nullptr;
+  platform::TemporaryFileGuard guard_;
   bool ok_ = false;
   bool done_ = false;
 };

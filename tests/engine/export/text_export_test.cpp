@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "engine/export/replacing_file.h"
 #include "support/export_fixtures.h"
 
@@ -108,6 +114,37 @@ TEST(ReplacingFile, NothingChangesUntilCommitAndDiscardCleansUp) {
   EXPECT_EQ(read_bytes(target), "new");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"a.txt"});
 }
+
+#ifndef _WIN32
+TEST(ReplacingFile, AnInterruptionRemovesTheTemporaryFileAndStillEndsTheProgram) {
+  TempFolder folder;
+  auto target = folder / "a.txt";
+  write_bytes(target, "old");
+  // The child writes part of the file and is then interrupted; its status tells what happened.
+  auto interrupted_child = [&](int signal_number, void (*disposition)(int)) {
+    pid_t child = fork();
+    if (child == 0) {
+      std::signal(signal_number, disposition);
+      ReplacingFile file(target);
+      if (!file.write("half")) _exit(2);
+      std::raise(signal_number);
+      _exit(file.commit() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    int status = interrupted_child(signal_number, SIG_DFL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(read_bytes(target), "old");
+  }
+  // A signal the program was started ignoring (as under nohup) stays ignored.
+  EXPECT_EQ(interrupted_child(SIGHUP, SIG_IGN), 0);
+  EXPECT_EQ(read_bytes(target), "half");
+}
+#endif
 
 TEST(UnusedFileName, NeverNamesAnExistingFile) {
   TempFolder folder;
