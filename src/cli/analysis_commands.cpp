@@ -159,7 +159,7 @@ int run_freq_command(const std::vector<std::string>& args, CliContext& context) 
   const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
   if (!minimum) return refuse(context, Message::MinimumOutOfRange);
 
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   int exit_code = 0;
   const auto ticks = cli_ticks(session, line.positionals, context, exit_code);
   if (!ticks) return exit_code;
@@ -199,7 +199,7 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   const auto length = number_option(line, "--length", 1, 1, kMaxCollocateLength);
   const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
 
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   int exit_code = 0;
   CollocateCounter counter(length ? static_cast<int>(*length) : 1);
   // A window position shared by two hits is told by its place in the document.
@@ -252,7 +252,7 @@ int run_clusters_command(const std::vector<std::string>& args, CliContext& conte
   form.left_text = form.right_text =
       utf8_to_utf16(std::to_string(request.side == ClusterSide::Hit ? 0 : 2 * request.length));
 
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   int exit_code = 0;
   ClusterCounter counter(request);
   // Clusters read only the items' own characters, never their places.

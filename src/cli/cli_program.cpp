@@ -110,6 +110,16 @@ int with_output_checked(CliStreams& streams, int exit_code) {
   return std::max(exit_code, 1);
 }
 
+// Documents in folders the library's reading could not list were left out of the command's work:
+// said last, and the command fails, as it does for documents it could not read.
+int with_unlisted_folders_told(CliContext& context, int exit_code) {
+  if (!context.session) return exit_code;
+  const std::string text = context.session->unlisted_folders_text();
+  if (text.empty()) return exit_code;
+  context.err << text << "\n";
+  return std::max(exit_code, 1);
+}
+
 int run_arguments(std::vector<std::string> args, const RunDirectory& own, CliStreams streams) {
   const auto root = take_root(args);
   if (!root) {
@@ -144,7 +154,7 @@ int run_arguments(std::vector<std::string> args, const RunDirectory& own, CliStr
       return 1;
     }
     CliContext context{run_directory, streams.out, streams.err, streams.in};
-    return c.run(rest, context);
+    return with_unlisted_folders_told(context, c.run(rest, context));
   }
   streams.err << "未知命令：" << args[0] << "\n";
   print_usage(streams.err);

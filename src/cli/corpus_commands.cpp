@@ -61,7 +61,7 @@ int run_list_command(const std::vector<std::string>& args, CliContext& context) 
     context.err << corpus_folder_unusable_message(context.run_directory.corpus_folder()) << "\n";
     return 1;
   }
-  context.out << format_library_listing(Session(context.run_directory).library());
+  context.out << format_library_listing(library_session(context).library());
   return 0;
 }
 

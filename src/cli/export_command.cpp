@@ -127,7 +127,7 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
           path_from_utf8(request->txt ? *request->txt : *request->xlsx)))
     return refuse(context, Message::ExportIntoLibrary);
 
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   if (SearchOptionParser::searching(line) || !mode) {
     const CliSearch search{search_options.form(line), line.positionals};
     if (!run_cli_search(search, session, context, exit_code)) return exit_code;

@@ -95,7 +95,7 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
     return bad_arguments(context, *misplaced);
 
   int exit_code = 0;
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   std::optional<Input> input = searching ? searched_input(line, session, context, exit_code)
                                          : named_input(line, session, context, exit_code);
   if (!input) return exit_code;

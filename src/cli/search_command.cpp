@@ -18,7 +18,7 @@ int run_search_command(const std::vector<std::string>& args, CliContext& context
   if (!collation) return 2;
   const bool json = parsed->has_flag("--json");
   int exit_code = 0;
-  Session session(context.run_directory);
+  Session& session = library_session(context);
   // In document order the items are printed while the search goes on, never held; another order
   // needs them all first. A refusal comes before any item, so it still prints nothing on out.
   Printer out(context.out);

@@ -158,7 +158,9 @@ bool list_folder(const NativePath& folder, std::vector<FolderEntry>& entries) {
   path += L'*';
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  // Only a folder without even "." and ".." (an empty drive) has no first entry; a folder the user
+  // may not list (access denied) or one gone meanwhile is not empty but unknown.
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     const std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;

@@ -60,6 +60,26 @@ TEST_F(CliProgram, AMistypedRunDirectoryIsNamedNotReadAsAnEmptyLibrary) {
   EXPECT_EQ(run({"settings", "--root", root("new/corpus/甲")}), 0);
 }
 
+TEST_F(CliProgram, FoldersThatCannotBeListedAreNamedAndTheCommandFails) {
+  temp.file("run/corpus/锁/内/水.txt", "\xC9\xBD");  // 山
+  const fs::path locked = temp.path() / "run" / "corpus" / lantaro::path_from_utf8("锁");
+  fs::permissions(locked, fs::perms::none);
+  std::error_code ec;
+  if (fs::directory_iterator(locked, ec); !ec) {
+    fs::permissions(locked, fs::perms::owner_all);
+    GTEST_SKIP() << "permissions do not stop this user (root) from reading";
+  }
+  const std::string named = "以下文件夹无法打开，其中的文献未列入文献库：锁\n";
+  EXPECT_EQ(run({"search", "--keyword", "山"}), 1);
+  EXPECT_NE(out.str().find("山川"), std::string::npos);  // the rest is still searched
+  EXPECT_EQ(err.str(), named);
+  EXPECT_EQ(run({"list"}), 1);
+  EXPECT_EQ(err.str(), named);
+  EXPECT_EQ(run({"search", "--keyword", "山", "没有"}), 2);  // bad arguments stay so
+  EXPECT_EQ(err.str(), "语料库中没有此路径：没有\n" + named);
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
 TEST_F(CliProgram, TextFromATerminalOfAnotherCodePageIsRefused) {
   // 山 as GBK bytes, and a byte no UTF-8 text holds.
   for (const std::string keyword : {"\xC9\xBD\xB4\xA8", "\xFF"}) {

@@ -124,15 +124,29 @@ std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
          std::to_string(documents) + "部文献";
 }
 
-std::string unreadable_documents_message(const std::vector<std::string>& names, bool extracting) {
-  std::string text = extracting ? "以下文献无法读取，未被提取：" : "以下文献无法读取，未被搜索：";
+namespace {
+
+// Up to ten names, then "等N<unit>": a message box must still fit on the screen.
+std::string with_names(std::string text, const std::vector<std::string>& names,
+                       std::string_view unit) {
   std::size_t shown = names.size() < 10 ? names.size() : 10;
   for (std::size_t i = 0; i < shown; ++i) {
     if (i) text += "、";
     text += names[i];
   }
-  if (names.size() > shown) text += "等" + std::to_string(names.size()) + "部";
+  if (names.size() > shown) text += "等" + std::to_string(names.size()) + std::string(unit);
   return text;
+}
+
+}  // namespace
+
+std::string unreadable_documents_message(const std::vector<std::string>& names, bool extracting) {
+  return with_names(extracting ? "以下文献无法读取，未被提取：" : "以下文献无法读取，未被搜索：",
+                    names, "部");
+}
+
+std::string unlisted_folders_message(const std::vector<std::string>& folders) {
+  return with_names("以下文件夹无法打开，其中的文献未列入文献库：", folders, "个");
 }
 
 std::string unreadable_document_message(std::string_view display_name_utf8) {

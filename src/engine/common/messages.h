@@ -115,6 +115,9 @@ std::string plot_title(std::string_view keywords_utf8, std::size_t documents,
 // extraction (`extracting`), the same saying they were not extracted from.
 std::string unreadable_documents_message(const std::vector<std::string>& display_names_utf8,
                                          bool extracting = false);
+// After reading a library with folders whose contents could not be listed: names up to ten, then
+// "等N个".
+std::string unlisted_folders_message(const std::vector<std::string>& folders_utf8);
 // When the full-text view cannot open a document (no search involved).
 std::string unreadable_document_message(std::string_view display_name_utf8);
 // Above the forms a folded or pattern search found: "检索到N种字形（按命中次数排列）："; below

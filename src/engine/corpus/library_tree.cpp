@@ -102,7 +102,10 @@ Folder folder_of(const Folder& parent, const LibraryItem& item, const Entry& ent
 
 void scan_into(LibraryTree& tree, const Folder& folder, std::size_t parent) {
   std::vector<Entry> directories, documents;
-  if (!list_directory(folder.path, directories, documents)) return;
+  if (!list_directory(folder.path, directories, documents)) {
+    tree.add_unlisted(folder.prefix.substr(0, folder.prefix.size() - 1));  // without its "/"
+    return;
+  }
   for (Entry& d : directories) {
     LibraryItem item = make_item(folder, d, true);
     const Folder inside = folder_of(folder, item, d);
@@ -237,6 +240,8 @@ void LibraryTree::add_below(LibraryTree part, std::size_t parent) {
   }
   items_.insert(items_.end(), std::make_move_iterator(part.items_.begin()),
                 std::make_move_iterator(part.items_.end()));
+  unlisted_.insert(unlisted_.end(), std::make_move_iterator(part.unlisted_.begin()),
+                   std::make_move_iterator(part.unlisted_.end()));
 }
 
 void LibraryTree::finish() {
@@ -290,8 +295,10 @@ LibraryTree scan_library(const fs::path& corpus_folder) {
   std::error_code ec;
   std::vector<Entry> directories, documents;
   // The folder itself may be a link (the user's choice of where the library lives).
-  if (fs::is_directory(corpus_folder, ec) &&
-      list_directory(corpus_folder.native(), directories, documents)) {
+  const bool folder = fs::is_directory(corpus_folder, ec);
+  if (folder && !list_directory(corpus_folder.native(), directories, documents)) {
+    tree.add_unlisted("");
+  } else if (folder) {
     const Folder top{corpus_folder.native(), "", ""};
     std::vector<LibraryItem> items;
     std::vector<Folder> insides;

@@ -62,6 +62,11 @@ class LibraryTree {
   // is then named with its extension.
   std::optional<std::size_t> find(std::string_view path) const;
 
+  // The directories whose contents could not be listed (no right to read them, or gone by then),
+  // by relative path in tree order; "" for the corpus folder itself. They stay in the tree, empty:
+  // the user must be told that documents may be missing, not shown a smaller library.
+  const std::vector<std::string>& unlisted_folders() const { return unlisted_; }
+
   // Builds a tree in pre-order: call add() for a node right after its parent, with the parent's
   // index (kNoParent for the top level), then finish() once.
   std::size_t add(LibraryItem item, std::size_t parent);
@@ -70,21 +75,24 @@ class LibraryTree {
   // Adds the items of a tree built the same way (before its finish()) below `parent`, as if
   // each had been added in turn.
   void add_below(LibraryTree part, std::size_t parent);
+  // Records a directory the scan could not list, in tree order.
+  void add_unlisted(std::string relative_path) { unlisted_.push_back(std::move(relative_path)); }
   void finish();
 
  private:
   std::filesystem::path corpus_folder_;
   std::vector<LibraryItem> items_;
   std::vector<std::size_t> top_level_;
+  std::vector<std::string> unlisted_;
 };
 
 // Reads the corpus folder recursively. Directories and files ending in ".txt" (any case) become
 // items; within a directory, directories come first, then documents, each in a reader's order of
 // their names (natural_order.h). Names that are not UTF-8 are shown decoded as GB18030. A directory
-// that cannot be read contributes nothing; links to directories are not followed; a missing folder
-// yields an empty tree. True when something other than a folder sits where the corpus folder should
-// be: the scan then finds nothing, and the user must be told why rather than shown an empty
-// library.
+// that cannot be listed contributes nothing but its name in unlisted_folders(); links to
+// directories are not followed; a missing folder yields an empty tree. True when something other
+// than a folder sits where the corpus folder should be: the scan then finds nothing, and the user
+// must be told why rather than shown an empty library.
 bool corpus_folder_unusable(const std::filesystem::path& corpus_folder);
 // True when nothing at all sits where the corpus folder should be (a mistyped run directory).
 bool corpus_folder_missing(const std::filesystem::path& corpus_folder);

@@ -32,6 +32,14 @@ void Session::rescan() {
   tick_states_ = tick_states(library_, ticks_);
 }
 
+std::string Session::unlisted_folders_text() const {
+  std::vector<std::string> folders = library_.unlisted_folders();
+  if (folders.empty()) return {};
+  for (std::string& folder : folders)
+    if (folder.empty()) folder = run_.corpus_folder();
+  return unlisted_folders_message(folders);
+}
+
 void Session::rescan_keeping_ticks() {
   // Paths name the same items in the new tree; a directory and a document never share one.
   std::unordered_set<std::string> ticked;

@@ -73,6 +73,9 @@ class Session {
 
   // The library as last read (read at construction and by rescan()).
   const LibraryTree& library() const { return library_; }
+  // "以下文件夹无法打开，…" naming the folders the last reading of the library could not list
+  // (the corpus folder itself by its full path); empty when it listed them all.
+  std::string unlisted_folders_text() const;
   // Reads the library again; every item starts unticked.
   void rescan();
   // Reads the library again after it changed: items still there keep their ticks, new ones

@@ -111,6 +111,7 @@ void CorpusController::rebuild() {
   expanded_.clear();
   current_.clear();
   model_->rescan();
+  reported_unlisted_.clear();  // asked for anew: told anew
   reportUnusableFolder();
 }
 
@@ -119,6 +120,17 @@ void CorpusController::reportUnusableFolder() {
   if (corpus_folder_unusable(run.corpus_path()))
     ui::show_message(main_,
                      QString::fromStdString(corpus_folder_unusable_message(run.corpus_folder())));
+  reportUnlistedFolders();
+}
+
+void CorpusController::reportUnlistedFolders() {
+  // Every import and new folder reads the library again: the same box after each would only be
+  // in the way, so it comes again only when the folders differ.
+  const std::vector<std::string>& unlisted = session_.library().unlisted_folders();
+  if (unlisted == reported_unlisted_) return;
+  reported_unlisted_ = unlisted;
+  if (!unlisted.empty())
+    ui::show_message(main_, QString::fromStdString(session_.unlisted_folders_text()));
 }
 
 void CorpusController::refreshKeepingTicks() {
@@ -126,15 +138,17 @@ void CorpusController::refreshKeepingTicks() {
   const std::set<std::string> expanded = std::exchange(expanded_, {});
   const std::string current = current_;
   model_->libraryChanged();
-  if (!view_) return;
-  for (const std::string& path : expanded)
-    if (auto item = model_->itemAt(path)) view_->expand(model_->indexOfItem(*item));
-  if (auto item = model_->itemAt(current)) {
-    const int saved = cause_;
-    cause_ = kOther;
-    view_->setCurrentIndex(model_->indexOfItem(*item));
-    cause_ = saved;
+  if (view_) {
+    for (const std::string& path : expanded)
+      if (auto item = model_->itemAt(path)) view_->expand(model_->indexOfItem(*item));
+    if (auto item = model_->itemAt(current)) {
+      const int saved = cause_;
+      cause_ = kOther;
+      view_->setCurrentIndex(model_->indexOfItem(*item));
+      cause_ = saved;
+    }
   }
+  reportUnlistedFolders();
 }
 
 void CorpusController::openAddCorpusWindow() {

@@ -68,8 +68,10 @@ class CorpusController : public QObject {
   void onCheckToggled(int item, int state);
   void toggle(const QModelIndex& index);
   void setCause(int cause);
-  // A message when the corpus folder's path is taken by something that is not a folder.
+  // A message when the corpus folder's path is taken by something that is not a folder, and one
+  // naming the folders whose documents the library lacks because they could not be listed.
   void reportUnusableFolder();
+  void reportUnlistedFolders();
 
   ui::DesignedWindow* main_;
   Session& session_;
@@ -85,6 +87,8 @@ class CorpusController : public QObject {
   // again in a library read anew.
   std::set<std::string> expanded_;
   std::string current_;
+  // The folders last named as unlisted.
+  std::vector<std::string> reported_unlisted_;
 };
 
 // Where the check box of an item is drawn in the view's viewport.

@@ -148,20 +148,28 @@ TEST(LibraryScan, MissingEmptyOrNonDirectoryFolderGivesAnEmptyTree) {
   EXPECT_TRUE(scan_library(temp.file("plain.txt", "x")).empty());
 }
 
-TEST(LibraryScan, UnreadableDirectoryContributesNothing) {
+TEST(LibraryScan, UnreadableDirectoryContributesNothingButIsNamed) {
   TempFolder temp;
   temp.file("locked/secret.txt", "s");
-  temp.file("open/visible.txt", "v");
-  fs::permissions(temp.path() / "locked", fs::perms::none);
+  temp.file("open/inner/visible.txt", "v");
+  temp.dir("open/locked");
+  for (const char* locked : {"locked", "open/locked"})
+    fs::permissions(temp.path() / locked, fs::perms::none);
   std::error_code ec;
   fs::directory_iterator probe(temp.path() / "locked", ec);
   if (!ec) {
-    fs::permissions(temp.path() / "locked", fs::perms::owner_all);
+    for (const char* locked : {"locked", "open/locked"})
+      fs::permissions(temp.path() / locked, fs::perms::owner_all);
     GTEST_SKIP() << "permissions do not stop this user (root) from reading";
   }
   LibraryTree tree = scan_library(temp.path());
-  EXPECT_EQ(outline(tree), (std::vector<std::string>{"0:locked/", "0:open/", "1:visible"}));
-  fs::permissions(temp.path() / "locked", fs::perms::owner_all);
+  EXPECT_EQ(outline(tree), (std::vector<std::string>{"0:locked/", "0:open/", "1:inner/",
+                                                     "2:visible", "1:locked/"}));
+  EXPECT_EQ(tree.unlisted_folders(), (std::vector<std::string>{"locked", "open/locked"}));
+  EXPECT_TRUE(scan_library(temp.path() / "open" / "inner").unlisted_folders().empty());
+  EXPECT_EQ(scan_library(temp.path() / "locked").unlisted_folders(), std::vector<std::string>{""});
+  for (const char* locked : {"locked", "open/locked"})
+    fs::permissions(temp.path() / locked, fs::perms::owner_all);
 }
 
 // Works where permissions do not (as root): a directory whose full path is longer than the
@@ -187,15 +195,20 @@ TEST(LibraryScan, DirectoryTooDeepToOpenContributesNothing) {
   LibraryTree tree = scan_library(temp.path() / "corpus");
   std::vector<std::string> documents;
   std::size_t directories = 0;
+  const lantaro::LibraryItem* deepest = nullptr;
   for (const auto& item : tree.items()) {
-    if (item.is_directory)
+    if (item.is_directory) {
       ++directories;
-    else
+      if (!deepest || item.depth > deepest->depth) deepest = &item;
+    } else {
       documents.push_back(item.relative_path);
+    }
   }
   EXPECT_EQ(documents, std::vector<std::string>{"open/visible.txt"});
   EXPECT_GT(directories, 2u);
   EXPECT_LE(directories, static_cast<std::size_t>(levels) + 1);
+  // The deepest directory is the one that could not be opened, and is named.
+  EXPECT_EQ(tree.unlisted_folders(), std::vector<std::string>{deepest->relative_path});
 
   // remove_all cannot reach that deep by full path either: climb down and clean up.
   fs::current_path(temp.path() / "corpus");

@@ -1,5 +1,6 @@
 // The add-corpus window over a library it cannot change: a corpus folder on a read-only file
-// system, and a corpus folder that is a file. Each attempt says it failed; nothing is written.
+// system, and a corpus folder that is a file. Each attempt says it failed; nothing is written. And
+// a library with a folder it cannot list, which the window names.
 
 #include <cstdlib>
 #include <memory>
@@ -121,6 +122,33 @@ class BadInputAddCorpusTest : public QObject {
     QVERIFY(w.select(QStringLiteral("语料库")));
     QCOMPARE(w.try_changes(source), kBothFailed);
     QCOMPARE(snapshot(temp.path()), before);
+  }
+
+  void folderThatCannotBeListed() {
+    TempFolder temp;
+    temp.file("run/corpus/锁/书.txt", "x");
+    const std::filesystem::path locked =
+        temp.path() / "run" / "corpus" / lantaro::path_from_utf8("锁");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::error_code ec;
+    if (std::filesystem::directory_iterator(locked, ec); !ec) {
+      std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+      QSKIP("permissions do not stop this user (root) from reading");
+    }
+    const QString named = QStringLiteral("以下文件夹无法打开，其中的文献未列入文献库：锁");
+    lantaro::ui::PromptCapture start;
+    Windows w(temp.path() / "run");
+    QCOMPARE(start.messages, QStringList{named});
+    // Told once: the library read again after an import or a new folder does not say it again.
+    QVERIFY(w.select(QStringLiteral("语料库")));
+    const QString source =
+        QString::fromStdString(lantaro::path_to_utf8(temp.file("in/书.txt", "x")));
+    QCOMPARE(w.try_changes(source),
+             (QStringList{QStringLiteral("语料导入成功"), QStringLiteral("新目录创建成功！")}));
+    lantaro::ui::PromptCapture refresh;
+    w.controls.refreshButton->click();
+    QCOMPARE(refresh.messages, QStringList{named});
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   }
 };
 
