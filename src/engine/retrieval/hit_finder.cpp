@@ -35,6 +35,20 @@ void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
   find_in_text(line_, found);
 }
 
+void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found, std::size_t slice,
+                              const std::function<void()>& hand_on) {
+  slice_ = slice;
+  hand_on_ = &hand_on;
+  struct Reset {  // also when hand_on throws
+    HitFinder& finder;
+    ~Reset() {
+      finder.slice_ = 0;
+      finder.hand_on_ = nullptr;
+    }
+  } reset{*this};
+  find_in_bytes(body, found);
+}
+
 void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
   lines_in_.clear();
   items_of(text, found);
@@ -63,6 +77,13 @@ void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
     units += lines_in_.back().end - lines_in_.back().start;
     counted = line_end;
     pos = anchor.find(text, line_end);
+    if (slice_ != 0 && lines_size_ >= slice_ && pos != npos) {
+      items_of(std::u16string_view(lines_.data(), lines_size_), found);
+      (*hand_on_)();  // the items' spans lie in lines_, which the next lines overwrite
+      lines_size_ = 0;
+      lines_in_.clear();
+      lines_units_.clear();
+    }
   }
   if (!lines_in_.empty()) items_of(std::u16string_view(lines_.data(), lines_size_), found);
 }

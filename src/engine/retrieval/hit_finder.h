@@ -3,6 +3,7 @@
 // then the matcher on what must be decoded, then the items' windows. One finder per worker: it
 // keeps its buffers from one document to the next.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,12 @@ class HitFinder {
   bool may_hit(const DocumentBody& body) const;
   // Appends the items of a document given as bytes, each with its span kept in `found`.
   void find_in_bytes(const DocumentBody& body, FoundItems& found);
+  // The same, handing the items on as they come: when the lines that must be decoded come to
+  // `slice` characters, the items found in them so far go to `hand_on` (which takes them out of
+  // `found`) before the finder reads on, so that a large document's decoded lines and items are
+  // never all held at once. The last items stay in `found`.
+  void find_in_bytes(const DocumentBody& body, FoundItems& found, std::size_t slice,
+                     const std::function<void()>& hand_on);
   // The same for a decoded text.
   void find_in_text(std::u16string_view text, FoundItems& found);
   // Gives back a buffer grown by a very large document rather than keep it for the search.
@@ -59,6 +66,8 @@ class HitFinder {
   std::vector<LineBounds> lines_in_;      // of those lines in lines_
   std::vector<std::size_t> lines_units_;  // and where each starts in the document's text
   std::vector<Hit> hits_;                 // reused for every document
+  std::size_t slice_ = 0;                 // 0: a document's items are found all at once
+  const std::function<void()>* hand_on_ = nullptr;
 };
 
 }  // namespace lantaro

@@ -12,6 +12,32 @@ std::string OrderedWriter::buffer() {
   return buffer;
 }
 
+namespace {
+
+// Ends a write: also when the sink throws, with the lock given up for its write.
+struct WritingRelease {
+  std::unique_lock<std::mutex>& lock;
+  bool& writing;
+  ~WritingRelease() {
+    if (!lock.owns_lock()) lock.lock();
+    writing = false;
+  }
+};
+
+}  // namespace
+
+void OrderedWriter::write_ahead(std::size_t run, std::string& formatted) {
+  std::unique_lock lock(mutex_);
+  // While another worker writes, next_ may already name this run, whose turn comes after it.
+  if (run != next_ || writing_) return;
+  writing_ = true;
+  WritingRelease release{lock, writing_};
+  lock.unlock();
+  sink_.write(formatted);
+  formatted.clear();
+  // A run finished meanwhile by another worker waits for this one's end, which writes it.
+}
+
 void OrderedWriter::finished(std::size_t run, std::string formatted) {
   std::unique_lock lock(mutex_);
   waiting_bytes_ += formatted.size();
@@ -19,14 +45,7 @@ void OrderedWriter::finished(std::size_t run, std::string formatted) {
   done_[run] = 1;
   if (writing_) return;  // the writing worker looks for this run before it stops
   writing_ = true;
-  struct Release {  // also when the sink throws, with the lock given up for its write
-    std::unique_lock<std::mutex>& lock;
-    bool& writing;
-    ~Release() {
-      if (!lock.owns_lock()) lock.lock();
-      writing = false;
-    }
-  } release{lock, writing_};
+  WritingRelease release{lock, writing_};
   while (next_ < done_.size() && done_[next_]) {
     std::string chunk = std::move(formatted_[next_++]);
     lock.unlock();

@@ -35,6 +35,11 @@ class OrderedWriter {
   // A run's output is done: written at once if every run before it is.
   void finished(std::size_t run, std::string formatted);
 
+  // Part of a run's output, while the run goes on: written (and `formatted` emptied) if every run
+  // before it is written and no other write is under way, else left to grow. A large document
+  // then streams out as it is searched instead of becoming memory first.
+  void write_ahead(std::size_t run, std::string& formatted);
+
  private:
   static constexpr std::size_t kAheadBytes = std::size_t{32} << 20;
   static constexpr std::size_t kFreeBuffers = 8;

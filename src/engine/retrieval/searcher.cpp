@@ -60,6 +60,12 @@ class SearchRun {
   SearchResults run();
 
  private:
+  // The document a worker is at, for handing its items on in slices.
+  struct Place {
+    const Document* document = nullptr;
+    std::size_t before = 0;  // the worker's items before the document's
+    DocumentOutcome* outcome = nullptr;
+  };
   // A worker's own tools and output.
   struct Worker {
     unsigned index;
@@ -67,6 +73,11 @@ class SearchRun {
     DocumentReader reader;
     HitFinder finder;
     std::u16string whole;  // a document decoded whole for a sink that reads every document
+    // For a sink: the run and document being searched, and what hands a slice of a large
+    // document's items on.
+    std::size_t run = 0;
+    Place place;
+    std::function<void()> hand_on;
   };
 
   void reserve_from_last_search();
@@ -75,9 +86,9 @@ class SearchRun {
   void search_batch(std::size_t first, Worker& worker);
   void search_one(std::size_t i, Worker& worker);
   DocumentTextPtr find_items(const ReadDocument& read, const Document& document, Worker& worker);
+  void find_in_bytes(const DocumentBody& body, Worker& worker);
   void hand_whole(const DocumentBody& body, Worker& worker);
-  void hand_to_sink(const Document& document, std::size_t before, Worker& worker,
-                    DocumentOutcome& outcome);
+  void hand_to_sink(const Place& place, Worker& worker);
   void keep_text(DocumentTextPtr text, std::string_view bytes, std::size_t before,
                  SpanBuffers::Mark mark, WorkerOutput& out);
   SearchResults merge();
@@ -195,7 +206,11 @@ void SearchRun::work(unsigned index) {
                 DocumentReader(repeated_ ? &store_ : nullptr, options_.kept_document_bytes > 0),
                 HitFinder(*matcher_, {request_.left, request_.right}, offsets_,
                           count_forms_ ? &out.forms : nullptr, options_.sink != nullptr),
+                {},
+                0,
+                {},
                 {}};
+  if (options_.sink) worker.hand_on = [this, &worker] { hand_to_sink(worker.place, worker); };
   try {
     for (;;) {
       if (writer_) writer_->wait_for_room([this] { return stopped(); });
@@ -212,6 +227,7 @@ void SearchRun::work(unsigned index) {
 void SearchRun::search_batch(std::size_t first, Worker& worker) {
   constexpr std::size_t kAhead = 3;
   const std::size_t last = std::min(count_, first + batch_);
+  worker.run = first / batch_;
   if (writer_) worker.out.formatted = writer_->buffer();
   for (std::size_t i = first; i < last; ++i) {
     if (stopped()) return;
@@ -236,10 +252,10 @@ void SearchRun::search_one(std::size_t i, Worker& worker) {
   outcome.state = DocumentOutcome::State::Searched;
   const std::size_t before = out.found.items.size();
   const SpanBuffers::Mark mark = out.found.spans.mark();
+  worker.place = {&document, before, &outcome};
   DocumentTextPtr text = find_items(read, document, worker);
   // A sink reads the spans where the search found them: in the text, before any buffer is trimmed.
-  if (options_.sink && out.found.items.size() != before)
-    hand_to_sink(document, before, worker, outcome);
+  if (options_.sink && out.found.items.size() != before) hand_to_sink(worker.place, worker);
   worker.finder.trim();
   if (worker.whole.capacity() > (std::size_t{4} << 20)) std::u16string().swap(worker.whole);
   if (outcome.item_count != 0 || out.found.items.size() != before) {
@@ -272,7 +288,7 @@ DocumentTextPtr SearchRun::find_items(const ReadDocument& read, const Document& 
     if (documents_wanted_)
       hand_whole(document_body(read.bytes), worker);
     else
-      worker.finder.find_in_bytes(document_body(read.bytes), found);
+      find_in_bytes(document_body(read.bytes), worker);
     return nullptr;
   }
   // Bytes the store keeps: a document that may hold the keywords is decoded whole and kept
@@ -292,6 +308,15 @@ DocumentTextPtr SearchRun::find_items(const ReadDocument& read, const Document& 
   return text;
 }
 
+// A document read from its file: handed to a sink in slices, so that a document of hundreds of
+// megabytes streams out instead of being held decoded with all its items and their output.
+void SearchRun::find_in_bytes(const DocumentBody& body, Worker& worker) {
+  if (options_.sink)
+    worker.finder.find_in_bytes(body, worker.out.found, options_.sink_slice, worker.hand_on);
+  else
+    worker.finder.find_in_bytes(body, worker.out.found);
+}
+
 // Decodes a document once for both the sink and the search (which would otherwise decode the
 // lines with hits again).
 void SearchRun::hand_whole(const DocumentBody& body, Worker& worker) {
@@ -300,19 +325,19 @@ void SearchRun::hand_whole(const DocumentBody& body, Worker& worker) {
   if (worker.finder.may_hit(body)) worker.finder.find_in_text(worker.whole, worker.out.found);
 }
 
-void SearchRun::hand_to_sink(const Document& document, std::size_t before, Worker& worker,
-                             DocumentOutcome& outcome) {
+void SearchRun::hand_to_sink(const Place& place, Worker& worker) {
   WorkerOutput& out = worker.out;
-  const std::span<const ResultItem> found(out.found.items.data() + before,
-                                          out.found.items.size() - before);
+  const std::span<const ResultItem> found(out.found.items.data() + place.before,
+                                          out.found.items.size() - place.before);
   out.views.clear();
   // Every item has its span in the text searched or in a buffer: nothing is kept for a sink, and
   // the buffers, emptied after each document, never run out.
   for (const ResultItem& item : found) out.views.push_back(out.found.span(item));
-  options_.sink->format(document, found, out.views, out.formatted);
-  outcome.item_count = found.size();
-  out.found.items.resize(before);
+  options_.sink->format(*place.document, found, out.views, out.formatted);
+  place.outcome->item_count += found.size();
+  out.found.items.resize(place.before);
   out.found.spans.clear();  // nothing is kept between documents but the largest buffer
+  if (out.formatted.size() >= options_.sink_slice) writer_->write_ahead(worker.run, out.formatted);
 }
 
 // A document with hits keeps its text with the results while the search's allowance lasts (an

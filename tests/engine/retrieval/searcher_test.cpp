@@ -182,8 +182,9 @@ TEST(Search, ParallelRunsGiveExactlyTheSequentialOutput) {
         EXPECT_EQ(item_texts(got), item_texts(expected));
       }
       // Items handed to a sink come in the same order, whether read from files or kept texts, and
-      // a sink that reads every document sees each one searched.
-      for (int source = 0; source < 3; ++source)
+      // a sink that reads every document sees each one searched. The last source hands on each
+      // line's items and writes the output as it grows, as for documents of hundreds of megabytes.
+      for (int source = 0; source < 4; ++source)
         for (bool whole : {false, true}) {
           DocumentStore fresh;  // reads the files themselves
           DocumentStore* sink_store = source == 0   ? &store
@@ -193,6 +194,7 @@ TEST(Search, ParallelRunsGiveExactlyTheSequentialOutput) {
           sink.whole = whole;
           SearchOptions sunk = options;
           sunk.sink = &sink;
+          if (source == 3) sunk.sink_slice = 1;
           SearchResults got = search_documents(docs, request, *sink_store, sunk);
           EXPECT_EQ(sink.written, expected_lines) << threads;
           EXPECT_EQ(sink.documents_read, whole ? got.searched : 0u);
