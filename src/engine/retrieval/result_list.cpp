@@ -14,6 +14,7 @@ struct DocumentText::File {
   std::filesystem::path::string_type path;
   std::shared_ptr<const std::string> bytes;  // read already, if any: then the path is not needed
   std::optional<platform::FileStamp> unchanged;
+  std::size_t bytes_size = 0;  // of `bytes`, which decoding lets go
   std::once_flag once;
   std::u16string text;
   bool lost = false;
@@ -31,8 +32,19 @@ DocumentText DocumentText::of_file(const std::filesystem::path& path,
 DocumentText DocumentText::of_bytes(std::shared_ptr<const std::string> bytes) {
   DocumentText text;
   text.file_ = std::make_shared<File>();
+  text.file_->bytes_size = bytes ? bytes->size() : 0;
   text.file_->bytes = std::move(bytes);
   return text;
+}
+
+std::size_t DocumentText::size_at_most() const {
+  if (held_) return held_->size();
+  if (!file_) return 0;
+  if (file_->bytes_size != 0 || file_->path.empty()) return file_->bytes_size;
+  if (file_->unchanged) return static_cast<std::size_t>(file_->unchanged->size);
+  const std::optional<platform::FileStamp> stamp =
+      platform::file_stamp(std::filesystem::path(file_->path));
+  return stamp ? static_cast<std::size_t>(stamp->size) : 0;
 }
 
 const std::u16string& DocumentText::operator*() const {

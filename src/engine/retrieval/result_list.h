@@ -38,6 +38,9 @@ class DocumentText {
 
   const std::u16string& operator*() const;
   const std::u16string* operator->() const { return &**this; }
+  // At least size(), found without reading or decoding anything (a file's bytes never decode to
+  // more code units than there are bytes): for deciding how to go about a text before reading it.
+  std::size_t size_at_most() const;
   // Whether the text had to be read again and the file could not be, or had changed: it is then
   // empty, and whoever shows or extracts it must say so.
   bool lost() const;

@@ -21,6 +21,17 @@ namespace {
 const QString kPanelClosedCaption = QStringLiteral("文献语句提取");
 const QString kPanelOpenCaption = QStringLiteral("关闭提取");
 
+// Judged by the files' sizes: reading tens of thousands of texts here, to count their
+// characters, is the very work that must not hold up the window.
+bool fits_foreground(const std::vector<DocumentText>& texts) {
+  std::size_t characters = 0;
+  for (const DocumentText& text : texts) {
+    characters += text.size_at_most();
+    if (characters > kForegroundExtractionLimit) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ExtractionController::ExtractionController(ui::DesignedWindow* main,
@@ -79,10 +90,8 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
   }
   ui_.threadInfoBox->clear();
 
-  std::size_t characters = 0;
-  for (const DocumentText& t : source->texts) characters += t ? t->size() : 0;
   const Session& session = retrieval_.session();
-  if (!multi_threaded && characters <= kForegroundExtractionLimit) {
+  if (!multi_threaded && fits_foreground(source->texts)) {
     finish(session.extract(*source, mode));
     emit extractionFinished();
     return;

@@ -23,8 +23,9 @@ namespace ui {
 class DesignedWindow;
 }  // namespace ui
 
-// Input larger than this (in characters) is extracted off the UI thread even by the
-// single-threaded buttons, so that the window keeps painting.
+// Input that may be larger than this (in characters, as far as the files' sizes tell) is
+// extracted off the UI thread even by the single-threaded buttons, so that the window keeps
+// painting.
 inline constexpr std::size_t kForegroundExtractionLimit = std::size_t{2} << 20;
 
 class ExtractionController : public QObject {

@@ -73,9 +73,12 @@ TEST_F(SessionTest, ADocumentChangedSinceTheSearchIsNamedNotSilentlyLeftOut) {
   SearchOptions keep_nothing;  // the texts are read again when needed, as after a large search
   keep_nothing.kept_document_bytes = 1;
   ASSERT_TRUE(session.search(*session.ticks_for_paths({}), form(u"学"), keep_nothing));
-  folder.file("corpus/经部/论语.txt", encode_gbk(u"改过了。"));
   Outcome<ResultList> source = session.extraction_source();
   ASSERT_TRUE(source);
+  // Sizing a run up reads no text: the one read below is the changed file's.
+  EXPECT_EQ(source->texts.at(0).size_at_most(),
+            std::filesystem::file_size(folder.path() / path_from_utf8("corpus/经部/论语.txt")));
+  folder.file("corpus/经部/论语.txt", encode_gbk(u"改过了。"));
   const ExtractionResult result = session.extract(*source, ExtractionMode::AllSentences);
   EXPECT_TRUE(result.list.empty());
   ASSERT_EQ(result.unreadable.size(), 1u);
