@@ -182,6 +182,7 @@ void AnalysisController::prepareWindow() {
   connect(ui_.allResultsButton, &QPushButton::clicked, this,
           &AnalysisController::restoreAllResults);
   connect(this, &AnalysisController::countProgress, ui_.progressBar, &QProgressBar::setValue);
+  connect(ui_.tabs, &ui::TabControl::pageChanged, this, &AnalysisController::updateBusyBar);
   // A count still running for a closed window is stopped; its outcome is dropped.
   connect(window_, &QObject::destroyed, this, [this] {
     stop();
@@ -199,6 +200,14 @@ void AnalysisController::setRunning(bool running) {
     button->setEnabled(!running);
   ui_.stopButton->setEnabled(running);
   ui_.progressBar->setValue(0);
+  if (!running) showCountedBar();
+}
+
+// One bar serves every page: full where the page's table holds a finished count, empty on a
+// page that has counted nothing, which would otherwise look finished after another page's count.
+void AnalysisController::showCountedBar() {
+  const AnalysisTableModel* m = model(currentTool());
+  ui_.progressBar->setValue(m && m->rows() ? 100 : 0);
 }
 
 void AnalysisController::count(AnalysisTool tool) {
@@ -350,7 +359,6 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
     summary->clear();
     ui::show_message(window_, *out->end.refusal);
   } else {
-    ui_.progressBar->setValue(100);
     AnalysisTableModel* m = model(out->tool);
     table(out->tool)->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
     switch (out->tool) {
@@ -391,6 +399,7 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
   }
   // A long summary runs past a narrow window's edge; the pointer shows all of it.
   summary->setToolTip(summary->text());
+  showCountedBar();
   emit countFinished();
 }
 
@@ -530,6 +539,7 @@ void AnalysisController::updateBusyBar() {
   for (const AnalysisTableModel* m : models_) busy = busy || (m && m->sorting());
   ui_.progressBar->setRange(0, busy ? 0 : 100);
   ui_.progressBar->setValue(0);
+  if (!busy) showCountedBar();
 }
 
 void AnalysisController::narrowResults(const QString& what, ItemFilter keep) {

@@ -92,6 +92,7 @@ class AnalysisController : public QObject {
   void setRunning(bool running);
   // The progress bar shows a count's percentage, or that a sort or a copy runs.
   void updateBusyBar();
+  void showCountedBar();
   // Narrows the main window's result list to the items `keep` accepts (on a worker for a long
   // list; a narrowing asked for meanwhile replaces it).
   using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;

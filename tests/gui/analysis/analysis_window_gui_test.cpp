@@ -192,7 +192,10 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(f.search(QStringLiteral("之")));
     QVERIFY(f.count(AnalysisTool::Collocates));
     QCOMPARE(f.analysis->model(AnalysisTool::Collocates)->rowCount(), 2);
+    // The one bar is empty on a page that has counted nothing, full on the page counted.
+    QCOMPARE(f.analysis->controls().progressBar->value(), 0);
     f.analysis->controls().tabs->setCurrentPage(2);
+    QCOMPARE(f.analysis->controls().progressBar->value(), 100);
     QTableView* table = f.analysis->controls().collocateTable;
     table->selectRow(0);
     f.analysis->copySelection();
