@@ -4,6 +4,7 @@
 
 #include "engine/common/text.h"
 #include "engine/retrieval/byte_search.h"
+#include "engine/retrieval/text_scan.h"
 
 namespace lantaro {
 namespace {
@@ -35,23 +36,18 @@ void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found) {
   find_in_text(line_, found);
 }
 
-void HitFinder::find_in_bytes(const DocumentBody& body, FoundItems& found, std::size_t slice,
-                              const std::function<void()>& hand_on) {
-  slice_ = slice;
-  hand_on_ = &hand_on;
-  struct Reset {  // also when hand_on throws
-    HitFinder& finder;
-    ~Reset() {
-      finder.slice_ = 0;
-      finder.hand_on_ = nullptr;
-    }
-  } reset{*this};
-  find_in_bytes(body, found);
-}
-
 void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
   lines_in_.clear();
-  items_of(text, found);
+  if (slice_ == 0 || text.size() <= slice_) {
+    items_of(text, found);
+    return;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.size(), scan::find_line_break(text, at + slice_ - 1) + 1);
+    items_of(text.substr(at, end - at), found, at);
+    at = end;
+    if (at < text.size()) (*hand_on_)();
+  }
 }
 
 // Hits never cross a line break, and neither code page has a CR or LF byte inside a character, so
@@ -91,7 +87,7 @@ void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
 // The items of `text`: a document's whole text, or (with lines_in_) its lines holding the anchor.
 // Each item's span stays in `text` (for a sink) or is kept, and its places move to the document's
 // text.
-void HitFinder::items_of(std::u16string_view text, FoundItems& found) {
+void HitFinder::items_of(std::u16string_view text, FoundItems& found, std::size_t shift) {
   // A span's place in the text must fit its 32 bits; beyond (never in practice), it is kept.
   const bool in_place = in_place_ && text.size() < ResultItem::kInText;
   found.in_place.reset();
@@ -110,7 +106,11 @@ void HitFinder::items_of(std::u16string_view text, FoundItems& found) {
       item.chars = static_cast<std::uint32_t>(item.start);
     else
       found.spans.keep(text.substr(item.start, item.length), item);
-    if (lines_in_.empty()) continue;
+    if (lines_in_.empty()) {
+      item.start += shift;
+      item.hit_start += shift;
+      continue;
+    }
     while (item.hit_start > lines_in_[line].end) ++line;
     item.start = item.start - lines_in_[line].start + lines_units_[line];
     item.hit_start = item.hit_start - lines_in_[line].start + lines_units_[line];

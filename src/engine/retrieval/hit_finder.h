@@ -37,21 +37,25 @@ class HitFinder {
   bool may_hit(const DocumentBody& body) const;
   // Appends the items of a document given as bytes, each with its span kept in `found`.
   void find_in_bytes(const DocumentBody& body, FoundItems& found);
-  // The same, handing the items on as they come: when the lines that must be decoded come to
-  // `slice` characters, the items found in them so far go to `hand_on` (which takes them out of
-  // `found`) before the finder reads on, so that a large document's decoded lines and items are
-  // never all held at once. The last items stay in `found`.
-  void find_in_bytes(const DocumentBody& body, FoundItems& found, std::size_t slice,
-                     const std::function<void()>& hand_on);
   // The same for a decoded text.
   void find_in_text(std::u16string_view text, FoundItems& found);
+  // From now on, hands the items of a document on as they come, for a consumer that takes them
+  // before the next document is read (`in_place`): once the text matched comes to `slice`
+  // characters, the items found so far go to `hand_on` (which takes them out of `found`) before
+  // the finder reads on, so that a large document's decoded lines and items are never all held at
+  // once. The last items of a document stay in `found`. Lines are never cut, as neither hits nor
+  // their windows cross a line break.
+  void hand_on_in_slices(std::size_t slice, const std::function<void()>* hand_on) {
+    slice_ = slice;
+    hand_on_ = hand_on;
+  }
   // Gives back a buffer grown by a very large document rather than keep it for the search.
   void trim();
 
  private:
   void find_in_lines(const DocumentBody& body, FoundItems& found);
   void decode_line(const DocumentBody& line, std::size_t units);
-  void items_of(std::u16string_view text, FoundItems& found);
+  void items_of(std::u16string_view text, FoundItems& found, std::size_t shift = 0);
   void count_forms(std::u16string_view text);
 
   const Matcher& matcher_;

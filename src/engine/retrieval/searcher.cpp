@@ -86,7 +86,6 @@ class SearchRun {
   void search_batch(std::size_t first, Worker& worker);
   void search_one(std::size_t i, Worker& worker);
   DocumentTextPtr find_items(const ReadDocument& read, const Document& document, Worker& worker);
-  void find_in_bytes(const DocumentBody& body, Worker& worker);
   void hand_whole(const DocumentBody& body, Worker& worker);
   void hand_to_sink(const Place& place, Worker& worker);
   void keep_text(DocumentTextPtr text, std::string_view bytes, std::size_t before,
@@ -210,7 +209,12 @@ void SearchRun::work(unsigned index) {
                 0,
                 {},
                 {}};
-  if (options_.sink) worker.hand_on = [this, &worker] { hand_to_sink(worker.place, worker); };
+  // A document of hundreds of megabytes streams out instead of being held decoded with all its
+  // items and their output.
+  if (options_.sink) {
+    worker.hand_on = [this, &worker] { hand_to_sink(worker.place, worker); };
+    worker.finder.hand_on_in_slices(options_.sink_slice, &worker.hand_on);
+  }
   try {
     for (;;) {
       if (writer_) writer_->wait_for_room([this] { return stopped(); });
@@ -288,7 +292,7 @@ DocumentTextPtr SearchRun::find_items(const ReadDocument& read, const Document& 
     if (documents_wanted_)
       hand_whole(document_body(read.bytes), worker);
     else
-      find_in_bytes(document_body(read.bytes), worker);
+      worker.finder.find_in_bytes(document_body(read.bytes), found);
     return nullptr;
   }
   // Bytes the store keeps: a document that may hold the keywords is decoded whole and kept
@@ -306,15 +310,6 @@ DocumentTextPtr SearchRun::find_items(const ReadDocument& read, const Document& 
   worker.finder.find_in_text(*text, found);
   store_.keep_decoded(document.path, read.source.bytes, text);
   return text;
-}
-
-// A document read from its file: handed to a sink in slices, so that a document of hundreds of
-// megabytes streams out instead of being held decoded with all its items and their output.
-void SearchRun::find_in_bytes(const DocumentBody& body, Worker& worker) {
-  if (options_.sink)
-    worker.finder.find_in_bytes(body, worker.out.found, options_.sink_slice, worker.hand_on);
-  else
-    worker.finder.find_in_bytes(body, worker.out.found);
 }
 
 // Decodes a document once for both the sink and the search (which would otherwise decode the

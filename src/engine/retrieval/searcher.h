@@ -67,10 +67,10 @@ struct SearchOptions {
   // they read as empty). A command line run that shows no document needs none, and does not check.
   std::size_t kept_document_bytes = std::size_t{32} << 20;
   ItemSink* sink = nullptr;  // null: the items go into the result list
-  // For a sink, how far a document's decoded lines and a run's output grow before they are handed
-  // on: a document read from its file gives its items in slices of lines of about this many
-  // characters, and the output of the first run not yet written goes out once it is this many
-  // bytes. Tests make it small.
+  // For a sink, how far the text matched in a document and a run's output grow before they are
+  // handed on: a document gives its items in slices of whole lines of about this many characters,
+  // and the output of the first run not yet written goes out once it is this many bytes. Tests
+  // make it small.
   std::size_t sink_slice = std::size_t{1} << 20;
 };
 

@@ -111,8 +111,9 @@ class RecordingSink final : public ItemSink {
  public:
   static std::string line(const Document& document, const ResultItem& item,
                           std::u16string_view span) {
-    return document.relative_path + "|" + std::to_string(item.hit_start) + "|" +
-           std::to_string(item.hit_length) + "|" + utf16_to_utf8(span) + "\n";
+    return document.relative_path + "|" + std::to_string(item.start) + "|" +
+           std::to_string(item.hit_start) + "|" + std::to_string(item.hit_length) + "|" +
+           utf16_to_utf8(span) + "\n";
   }
   void format(const Document& document, std::span<const ResultItem> items,
               std::span<const std::u16string_view> spans, std::string& out) const override {
