@@ -328,11 +328,20 @@ void SearchRun::hand_to_sink(const Place& place, Worker& worker) {
   // Every item has its span in the text searched or in a buffer: nothing is kept for a sink, and
   // the buffers, emptied after each document, never run out.
   for (const ResultItem& item : found) out.views.push_back(out.found.span(item));
-  options_.sink->format(*place.document, found, out.views, out.formatted);
+  // Formatted a stretch at a time: the items of one long line with wide display counts can print
+  // gigabytes.
+  const std::span<const std::u16string_view> views(out.views);
+  for (std::size_t first = 0, last = 0; first < found.size(); first = last) {
+    for (std::size_t units = 0; last < found.size() && units < options_.sink_slice; ++last)
+      units += views[last].size();
+    options_.sink->format(*place.document, found.subspan(first, last - first),
+                          views.subspan(first, last - first), out.formatted);
+    if (out.formatted.size() >= options_.sink_slice)
+      writer_->write_ahead(worker.run, out.formatted);
+  }
   place.outcome->item_count += found.size();
   out.found.items.resize(place.before);
   out.found.spans.clear();  // nothing is kept between documents but the largest buffer
-  if (out.formatted.size() >= options_.sink_slice) writer_->write_ahead(worker.run, out.formatted);
 }
 
 // A document with hits keeps its text with the results while the search's allowance lasts (an
