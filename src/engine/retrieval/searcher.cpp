@@ -332,8 +332,10 @@ void SearchRun::hand_to_sink(const Place& place, Worker& worker) {
   // gigabytes.
   const std::span<const std::u16string_view> views(out.views);
   for (std::size_t first = 0, last = 0; first < found.size(); first = last) {
-    for (std::size_t units = 0; last < found.size() && units < options_.sink_slice; ++last)
-      units += views[last].size();
+    std::size_t units = 0;
+    do {
+      units += views[last++].size();
+    } while (last < found.size() && units < options_.sink_slice);
     options_.sink->format(*place.document, found.subspan(first, last - first),
                           views.subspan(first, last - first), out.formatted);
     if (out.formatted.size() >= options_.sink_slice)
