@@ -46,7 +46,7 @@ void HitFinder::find_in_text(std::u16string_view text, FoundItems& found) {
     const std::size_t end = std::min(text.size(), scan::find_line_break(text, at + slice_ - 1) + 1);
     items_of(text.substr(at, end - at), found, at);
     at = end;
-    if (at < text.size()) (*hand_on_)();
+    if (at < text.size()) hand_on_();
   }
 }
 
@@ -75,7 +75,7 @@ void HitFinder::find_in_lines(const DocumentBody& body, FoundItems& found) {
     pos = anchor.find(text, line_end);
     if (slice_ != 0 && lines_size_ >= slice_ && pos != npos) {
       items_of(std::u16string_view(lines_.data(), lines_size_), found);
-      (*hand_on_)();  // the items' spans lie in lines_, which the next lines overwrite
+      hand_on_();  // the items' spans lie in lines_, which the next lines overwrite
       lines_size_ = 0;
       lines_in_.clear();
       lines_units_.clear();

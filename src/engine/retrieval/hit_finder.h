@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/common/codepage.h"
@@ -45,9 +46,9 @@ class HitFinder {
   // the finder reads on, so that a large document's decoded lines and items are never all held at
   // once. The last items of a document stay in `found`. Lines are never cut, as neither hits nor
   // their windows cross a line break.
-  void hand_on_in_slices(std::size_t slice, const std::function<void()>* hand_on) {
+  void hand_on_in_slices(std::size_t slice, std::function<void()> hand_on) {
     slice_ = slice;
-    hand_on_ = hand_on;
+    hand_on_ = std::move(hand_on);
   }
   // Gives back a buffer grown by a very large document rather than keep it for the search.
   void trim();
@@ -71,7 +72,7 @@ class HitFinder {
   std::vector<std::size_t> lines_units_;  // and where each starts in the document's text
   std::vector<Hit> hits_;                 // reused for every document
   std::size_t slice_ = 0;                 // 0: a document's items are found all at once
-  const std::function<void()>* hand_on_ = nullptr;
+  std::function<void()> hand_on_;
 };
 
 }  // namespace lantaro

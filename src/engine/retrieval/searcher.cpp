@@ -73,11 +73,9 @@ class SearchRun {
     DocumentReader reader;
     HitFinder finder;
     std::u16string whole;  // a document decoded whole for a sink that reads every document
-    // For a sink: the run and document being searched, and what hands a slice of a large
-    // document's items on.
+    // For a sink: the run and document being searched.
     std::size_t run = 0;
     Place place;
-    std::function<void()> hand_on;
   };
 
   void reserve_from_last_search();
@@ -207,14 +205,12 @@ void SearchRun::work(unsigned index) {
                           count_forms_ ? &out.forms : nullptr, options_.sink != nullptr),
                 {},
                 0,
-                {},
                 {}};
   // A document of hundreds of megabytes streams out instead of being held decoded with all its
   // items and their output.
-  if (options_.sink) {
-    worker.hand_on = [this, &worker] { hand_to_sink(worker.place, worker); };
-    worker.finder.hand_on_in_slices(options_.sink_slice, &worker.hand_on);
-  }
+  if (options_.sink)
+    worker.finder.hand_on_in_slices(options_.sink_slice,
+                                    [this, &worker] { hand_to_sink(worker.place, worker); });
   try {
     for (;;) {
       if (writer_) writer_->wait_for_room([this] { return stopped(); });
