@@ -397,7 +397,8 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
     if (!out->end.unreadable.empty())
       ui::show_message(window_, utf8(unreadable_documents_text(out->end.unreadable)));
   }
-  // A long summary runs past a narrow window's edge; the pointer shows all of it.
+  // A long summary wraps to a second line, and a narrow window may still cut it: the pointer
+  // shows all of it.
   summary->setToolTip(summary->text());
   showCountedBar();
   emit countFinished();

@@ -638,7 +638,7 @@ WindowDefinition analysis_window() {
           .text("1")
           .integerOnly(),
       C(K::PushButton, a::frequencyButton, 220, 32, 72, 26).in(a::tabs, 1).tab().text("统计"),
-      C(K::Label, a::frequencySummary, 304, 36, 608, 20).in(a::tabs, 1).anchors(0, 0, 1, 0),
+      C(K::Label, a::frequencySummary, 304, 28, 608, 34).wrap().in(a::tabs, 1).anchors(0, 0, 1, 0),
       C(K::Grid, a::frequencyTable, 8, 64, 912, 520).in(a::tabs, 1).tab().anchors(0, 0, 1, 1),
 
       C(K::Label, "标签_搭配长度", 8, 36, 36, 20).in(a::tabs, 2).text("长度"),
@@ -654,7 +654,7 @@ WindowDefinition analysis_window() {
           .text("1")
           .integerOnly(),
       C(K::PushButton, a::collocateButton, 220, 32, 72, 26).in(a::tabs, 2).tab().text("统计"),
-      C(K::Label, a::collocateSummary, 304, 36, 608, 20).in(a::tabs, 2).anchors(0, 0, 1, 0),
+      C(K::Label, a::collocateSummary, 304, 28, 608, 34).wrap().in(a::tabs, 2).anchors(0, 0, 1, 0),
       C(K::Grid, a::collocateTable, 8, 64, 912, 520).in(a::tabs, 2).tab().anchors(0, 0, 1, 1),
 
       C(K::Label, "标签_词簇位置", 8, 36, 36, 20).in(a::tabs, 3).text("位置"),
@@ -670,7 +670,7 @@ WindowDefinition analysis_window() {
           .text("2")
           .integerOnly(),
       C(K::PushButton, a::clusterButton, 220, 32, 72, 26).in(a::tabs, 3).tab().text("统计"),
-      C(K::Label, a::clusterSummary, 304, 36, 608, 20).in(a::tabs, 3).anchors(0, 0, 1, 0),
+      C(K::Label, a::clusterSummary, 304, 28, 608, 34).wrap().in(a::tabs, 3).anchors(0, 0, 1, 0),
       C(K::Grid, a::clusterTable, 8, 64, 912, 520).in(a::tabs, 3).tab().anchors(0, 0, 1, 1),
 
       C(K::PushButton, a::dispersionButton, 8, 32, 72, 26).in(a::tabs, 4).tab().text("统计"),
@@ -678,7 +678,7 @@ WindowDefinition analysis_window() {
           .in(a::tabs, 4)
           .tab()
           .text("保存为PNG图片"),
-      C(K::Label, a::dispersionSummary, 204, 36, 708, 20).in(a::tabs, 4).anchors(0, 0, 1, 0),
+      C(K::Label, a::dispersionSummary, 204, 28, 708, 34).wrap().in(a::tabs, 4).anchors(0, 0, 1, 0),
       C(K::Grid, a::dispersionTable, 8, 64, 912, 520).in(a::tabs, 4).tab().anchors(0, 0, 1, 1),
 
       C(K::ProgressBar, a::progressBar, 8, 612, 480, 18).range(0, 100, 0).anchors(0, 1, 1, 1),
