@@ -7,13 +7,22 @@
 
 namespace lantaro {
 
-std::u16string result_text(const ResultList& results) {
-  // Each document's suffix once, and the whole text sized up front: a million items join in
-  // one pass without re-allocating.
+namespace {
+
+// Each document's suffix once.
+std::vector<std::u16string> citation_suffixes(const ResultList& results) {
   std::vector<std::u16string> suffixes;
   suffixes.reserve(results.documents.size());
   for (const Document& document : results.documents)
     suffixes.push_back(citation_suffix(document.display_name));
+  return suffixes;
+}
+
+}  // namespace
+
+std::u16string result_text(const ResultList& results) {
+  // The whole text sized up front: a million items join in one pass without re-allocating.
+  const std::vector<std::u16string> suffixes = citation_suffixes(results);
   std::size_t total = 0;
   for (std::size_t i = 0; i < results.size(); ++i)
     total += results.items[i].length + suffixes.at(results.items[i].document).size() + 2;
@@ -51,6 +60,26 @@ bool replace_file(const std::filesystem::path& target, std::string_view bytes) {
 
 Message save_text_file(const std::filesystem::path& target, std::u16string_view text) {
   return replace_file(target, text_file_bytes(text)) ? Message::SaveSucceeded : Message::SaveFailed;
+}
+
+Message save_result_text(const std::filesystem::path& target, const ResultList& results,
+                         std::size_t stretch) {
+  if (results.size() == 0) return Message::NothingToSave;
+  const std::vector<std::u16string> suffixes = citation_suffixes(results);
+  ReplacingFile file(target);
+  std::u16string text;
+  // A stretch ends after an item's citation and the next begins with CR LF or at the first item,
+  // so line breaks come out as they would from the whole text.
+  for (std::size_t i = 0; i < results.size() && file.ok(); ++i) {
+    if (i > 0) text += u"\r\n";
+    text += results.span_text(i);
+    text += suffixes.at(results.items[i].document);
+    if (text.size() >= stretch || i + 1 == results.size()) {
+      file.write(text_file_bytes(text));
+      text.clear();
+    }
+  }
+  return file.ok() && file.commit() ? Message::SaveSucceeded : Message::SaveFailed;
 }
 
 }  // namespace lantaro

@@ -21,6 +21,12 @@ std::string text_file_bytes(std::u16string_view text);
 // SaveSucceeded or SaveFailed (a read-only target is never replaced).
 Message save_text_file(const std::filesystem::path& target, std::u16string_view text);
 
+// Writes result_text(results) as save_text_file does, a stretch of about `stretch` characters
+// at a time: a large list never exists as one text, nor in the code page, next to the list.
+// NothingToSave for a list without items.
+Message save_result_text(const std::filesystem::path& target, const ResultList& results,
+                         std::size_t stretch = std::size_t{1} << 20);
+
 // Writes bytes the same way; false when the old file had to be kept.
 bool replace_file(const std::filesystem::path& target, std::string_view bytes);
 

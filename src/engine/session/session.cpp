@@ -252,10 +252,8 @@ Outcome<std::shared_ptr<const ResultList>> Session::text_export_list() const {
 }
 
 Message Session::save_text(const std::filesystem::path& target) const {
-  Outcome<std::u16string> text = export_text();
-  if (!text) return text.refusal();
-  if (text->empty()) return Message::NothingToSave;
-  return save_text_file(target, *text);
+  if (!has_search_results()) return Message::NoResultsToExtract;
+  return save_result_text(target, shown());
 }
 
 SpreadsheetExportResult Session::export_workbook(

@@ -39,6 +39,23 @@ TEST(TextFileBytes, CorpusCodePageWithCrLfAndNoByteOrderMark) {
   EXPECT_EQ(text_file_bytes(u""), "");
 }
 
+// Written a stretch at a time, the file is the whole text's, line breaks inside items included.
+TEST(SaveResultText, WritesTheWholeTextsBytesStretchByStretch) {
+  TempFolder folder;
+  ResultList list = testing::sample_sentences();
+  list.texts = {std::make_shared<const std::u16string>(u"甲\r乙\n丙\r\n丁\r")};
+  list.items = {ResultItem{0, 0, 2, 0, 2}, ResultItem{0, 2, 4, 2, 4}, ResultItem{0, 6, 3, 6, 3}};
+  const std::string expected = text_file_bytes(result_text(list));
+  for (std::size_t stretch : {std::size_t{1}, std::size_t{12}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(stretch);
+    const auto target = folder / "结果.txt";
+    ASSERT_EQ(save_result_text(target, list, stretch), Message::SaveSucceeded);
+    EXPECT_EQ(read_bytes(target), expected);
+  }
+  EXPECT_EQ(save_result_text(folder / "空.txt", ResultList{}), Message::NothingToSave);
+  EXPECT_FALSE(std::filesystem::exists(folder / "空.txt"));
+}
+
 TEST(SaveTextFile, WritesExactlyTheBytesAndReplacesAnEarlierFile) {
   TempFolder folder;
   auto target = folder / "结果.txt";
