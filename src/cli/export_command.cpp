@@ -9,6 +9,7 @@
 #include "cli/search_options.h"
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
+#include "engine/export/replacing_file.h"
 #include "engine/export/spreadsheet_export.h"
 #include "engine/export/text_export.h"
 #include "engine/export/xlsx_spreadsheet.h"
@@ -98,6 +99,22 @@ int save_shown(const ExportRequest& request, Session& session, CliContext& conte
   return exit_code;
 }
 
+// A TXT export of a search in document order: the items go to the file as they are found, so no
+// list of them is held (for a frequent character in a large library, gigabytes). The messages
+// and exit codes are those of save_shown() after the search.
+int save_found(const ExportRequest& request, const CliSearch& search, Session& session,
+               CliContext& context) {
+  ReplacingFile file(path_from_utf8(*request.txt));
+  TextExportSink sink(file);
+  int exit_code = 0;
+  if (!run_cli_search({search.form, search.paths, &sink}, session, context, exit_code))
+    return exit_code;
+  if (auto shown = session.text_export_list(); !shown) return refuse(context, shown.refusal());
+  if (!file.ok() || !file.commit()) return refuse(context, Message::SaveFailed);
+  context.out << message_text(Message::SaveSucceeded) << "\n";
+  return exit_code;
+}
+
 // The sentences of `source` become the list to save; documents that could not be read again are
 // named, and the exit code says not everything was exported.
 void show_extracted(Session& session, const ResultList& source, ExtractionMode mode,
@@ -130,6 +147,8 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
   Session& session = library_session(context);
   if (SearchOptionParser::searching(line) || !mode) {
     const CliSearch search{search_options.form(line), line.positionals};
+    if (request->txt && !mode && request->order == ResultOrder::Document)
+      return save_found(*request, search, session, context);
     if (!run_cli_search(search, session, context, exit_code)) return exit_code;
     if (mode) {
       // As in the window: sentences come from the documents the search hit.

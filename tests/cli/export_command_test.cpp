@@ -93,6 +93,8 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
   EXPECT_EQ(export_with({"--xlsx", target("keep.txt"), "--keyword", "无此词"}), 1);
   EXPECT_EQ(err.str(), "当前没有搜索结果供导出！\n");
   EXPECT_EQ(read_bytes(files / "keep.txt"), "old");
+  // Nor does the file the items would have gone to stay behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 1);
   // An extraction that finds no sentence leaves nothing to save: no failure to write.
   write_bytes(run / "corpus/诗.txt", encode_gbk(u"床前明月光。"));
   EXPECT_EQ(

@@ -53,6 +53,28 @@ std::string text_file_bytes(std::u16string_view text) {
   return encode_gbk(normalized);
 }
 
+void TextExportSink::format(const Document& document, std::span<const ResultItem> items,
+                            std::span<const std::u16string_view> spans, std::string& out) const {
+  // Every item after a line break: write() drops the one before the first item of all, which
+  // format() cannot tell, running for many documents at once.
+  const std::u16string suffix = citation_suffix(document.display_name);
+  std::u16string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += u"\r\n";
+    text += spans[i];
+    text += suffix;
+  }
+  out += text_file_bytes(text);
+}
+
+void TextExportSink::write(std::string_view formatted) {
+  if (!started_ && !formatted.empty()) {
+    formatted.remove_prefix(2);
+    started_ = true;
+  }
+  file_.write(formatted);
+}
+
 bool replace_file(const std::filesystem::path& target, std::string_view bytes) {
   ReplacingFile file(target);
   return file.ok() && file.write(bytes) && file.commit();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/common/messages.h"
+#include "engine/retrieval/item_sink.h"
 #include "engine/retrieval/result_list.h"
 
 namespace lantaro {
@@ -26,6 +27,24 @@ Message save_text_file(const std::filesystem::path& target, std::u16string_view 
 // NothingToSave for a list without items.
 Message save_result_text(const std::filesystem::path& target, const ResultList& results,
                          std::size_t stretch = std::size_t{1} << 20);
+
+class ReplacingFile;
+
+// The TXT export of a search's items as they are found, in document order (SearchOptions::sink):
+// the file gets what save_result_text writes for the list, and no list is ever held. The caller
+// commits the file once the search is done.
+class TextExportSink final : public ItemSink {
+ public:
+  explicit TextExportSink(ReplacingFile& file) : file_(file) {}
+  void format(const Document& document, std::span<const ResultItem> items,
+              std::span<const std::u16string_view> spans, std::string& out) const override;
+  void write(std::string_view formatted) override;
+  bool wants_offsets() const override { return false; }
+
+ private:
+  ReplacingFile& file_;
+  bool started_ = false;
+};
 
 // Writes bytes the same way; false when the old file had to be kept.
 bool replace_file(const std::filesystem::path& target, std::string_view bytes);
