@@ -209,7 +209,7 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
       {search_options.form(line), line.positionals, &sink}, session, context, exit_code);
   if (!results) return exit_code;
   if (!length) return refuse(context, Message::CollocateLengthOutOfRange);
-  if (!minimum) return refuse(context, Message::MinimumOutOfRange);
+  if (!minimum) return refuse(context, Message::CoOccurrenceMinimumOutOfRange);
   request.length = static_cast<int>(*length);
   request.min_freq = static_cast<std::uint64_t>(*minimum);
   // The frequencies count over every document searched, with hits or not: as the search read

@@ -96,6 +96,9 @@ TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {
   EXPECT_EQ(run(run_freq_command, {"--length", "7"}), 1);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::FrequencyLengthOutOfRange)) + "\n");
   EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--length", "5"}), 1);
+  // Each box's own name: the collocates' minimum counts co-occurrences, not frequencies.
+  EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--min", "0"}), 1);
+  EXPECT_EQ(err_.str(), "最低共现必须是正整数！\n");
   EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "up"}), 2);
 }
 

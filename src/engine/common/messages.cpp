@@ -38,6 +38,7 @@ std::string_view message_text(Message message) {
     case Message::CollocateLengthOutOfRange: return "搭配词长度必须是1到4之间的整数！";
     case Message::ClusterLengthOutOfRange: return "词簇长度必须是1到5之间的整数！";
     case Message::MinimumOutOfRange: return "最低频次必须是正整数！";
+    case Message::CoOccurrenceMinimumOutOfRange: return "最低共现必须是正整数！";
     case Message::NoHitsToAnalyse: return "上次检索没有命中，无可统计！";
     case Message::NothingTickedToCount: return "统计前请先在文献列表中勾选语料文献！";
     case Message::TableTooLarge:

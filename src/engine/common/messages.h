@@ -41,12 +41,13 @@ enum class Message {
   SpreadsheetAppFailed,  // Excel 程序创建失败！可能没有安装Excel,或本软件没有获得调用excel的权限。
   ResultsExceedSheet,    // 结果超过电子表格的最大行数（1048576行）……
   // Analysis.
-  FrequencyLengthOutOfRange,  // 字词长度必须是1到6之间的整数！
-  CollocateLengthOutOfRange,  // 搭配词长度必须是1到4之间的整数！
-  ClusterLengthOutOfRange,    // 词簇长度必须是1到5之间的整数！
-  MinimumOutOfRange,          // 最低频次必须是正整数！
-  NoHitsToAnalyse,            // 上次检索没有命中，无可统计！
-  NothingTickedToCount,       // 统计前请先在文献列表中勾选语料文献！
+  FrequencyLengthOutOfRange,      // 字词长度必须是1到6之间的整数！
+  CollocateLengthOutOfRange,      // 搭配词长度必须是1到4之间的整数！
+  ClusterLengthOutOfRange,        // 词簇长度必须是1到5之间的整数！
+  MinimumOutOfRange,              // 最低频次必须是正整数！
+  CoOccurrenceMinimumOutOfRange,  // 最低共现必须是正整数！
+  NoHitsToAnalyse,                // 上次检索没有命中，无可统计！
+  NothingTickedToCount,           // 统计前请先在文献列表中勾选语料文献！
   TableTooLarge,  // 统计表过大，超出可用内存，请减少所选文献或缩短长度后再试！
   NothingCounted,        // 当前没有统计结果可导出！
   TableExceedsSheet,     // 统计表超过电子表格的最大行数（1048576行）……

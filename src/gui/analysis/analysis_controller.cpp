@@ -244,7 +244,7 @@ void AnalysisController::count(AnalysisTool tool) {
       const auto length = number_in(ui_.collocateLengthBox, 1, kMaxCollocateLength);
       if (!length) return refuse(Message::CollocateLengthOutOfRange);
       const auto minimum = number_in(ui_.collocateMinimumBox, 1, INT32_MAX);
-      if (!minimum) return refuse(Message::MinimumOutOfRange);
+      if (!minimum) return refuse(Message::CoOccurrenceMinimumOutOfRange);
       const bool same_library = searched_ticks_.size() == session_.ticks().size();
       auto documents = session_.ticked(same_library ? searched_ticks_ : session_.ticks());
       // Without a tick to go by, the documents with hits are those known to have been read.
