@@ -176,19 +176,36 @@ bool read_texts(const std::vector<DocumentText>& texts, std::size_t documents,
   return true;
 }
 
-// Reports worker events under one lock, so that they arrive in the order they were recorded.
+// Reports worker events, and counts the chunks done, under one lock: the events arrive in the
+// order they were recorded and their counts only grow.
 class Progress {
  public:
   explicit Progress(const ExtractionOptions& options) : options_(options) {}
-  void record(unsigned n, WorkerEvent::Kind kind, std::size_t done = 0, std::size_t total = 0) {
+  void record(unsigned n, WorkerEvent::Kind kind) {
     std::lock_guard guard(lock_);
-    if (options_.progress) options_.progress(WorkerEvent{kind, n, done, total});
+    if (options_.progress) options_.progress(WorkerEvent{kind, n, chunks_done_, chunks_});
   }
-  std::mutex& lock() { return lock_; }
+  // Before the workers take chunks.
+  void set_chunks(std::size_t chunks) {
+    std::lock_guard guard(lock_);
+    chunks_ = chunks;
+  }
+  void chunk_done() {
+    std::lock_guard guard(lock_);
+    ++chunks_done_;
+  }
+  // Runs `f` under the lock.
+  template <class F>
+  void locked(F&& f) {
+    std::lock_guard guard(lock_);
+    f();
+  }
 
  private:
   const ExtractionOptions& options_;
   std::mutex lock_;
+  std::size_t chunks_done_ = 0;
+  std::size_t chunks_ = 0;  // none until the texts are read
 };
 
 // The workers start by reading the texts; when they were stopped there (or their progress
@@ -204,10 +221,7 @@ bool read_on_workers(const std::vector<DocumentText>& texts, std::size_t documen
   };
   try {
     run_workers(threads, [&](unsigned index) {
-      {
-        std::lock_guard guard(progress.lock());
-        started.push_back(index + 1);
-      }
+      progress.locked([&] { started.push_back(index + 1); });
       progress.record(index + 1, WorkerEvent::Kind::Started);
       if (!read_texts(texts, documents, options, next)) stopped = true;
     });
@@ -224,14 +238,10 @@ bool read_on_workers(const std::vector<DocumentText>& texts, std::size_t documen
 // shared lock. `meanwhile` runs on the calling thread while the workers cut.
 void run_job(Job& job, unsigned threads, const ExtractionOptions& options, Progress& progress,
              const std::function<void()>& meanwhile) {
-  // How many chunks are done, recorded under the progress lock.
-  std::size_t chunks_done = 0;
   std::atomic<std::size_t> next_chunk{0};
   const std::size_t chunks = job.chunk_count();
-
-  auto record = [&](unsigned n, WorkerEvent::Kind kind) {
-    progress.record(n, kind, chunks_done, chunks);
-  };
+  progress.set_chunks(chunks);
+  auto record = [&](unsigned n, WorkerEvent::Kind kind) { progress.record(n, kind); };
 
   run_workers(
       threads,
@@ -245,8 +255,7 @@ void run_job(Job& job, unsigned threads, const ExtractionOptions& options, Progr
             if (c >= chunks) break;
             record(n, WorkerEvent::Kind::Running);
             job.process(c);
-            std::lock_guard guard(progress.lock());
-            ++chunks_done;
+            progress.chunk_done();
           }
         } catch (...) {
           failure = std::current_exception();
