@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/common/text.h"
+#include "engine/common/thread_scratch.h"
 
 namespace lantaro {
 namespace {
@@ -351,7 +352,10 @@ std::u16string decode_gbk(std::string_view bytes) {
   // of keeping a buffer that size alive.
   constexpr std::size_t kScratchLimit = std::size_t{1} << 20;
   if (bytes.size() <= kScratchLimit) {
-    thread_local std::u16string scratch;
+    struct Scratch {
+      std::u16string units;
+    };
+    std::u16string& scratch = thread_scratch<Scratch>().units;
     if (scratch.size() < bytes.size()) scratch.resize(std::max<std::size_t>(bytes.size(), 4096));
     return std::u16string(scratch.data(), decode_gbk_into(bytes, scratch.data()));
   }

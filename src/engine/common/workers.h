@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/common/thread_scratch.h"
+
 namespace lantaro {
 
 // How many workers to run for `items` pieces of work: `requested`, or one per core when 0, and
@@ -44,7 +46,10 @@ inline void run_workers(unsigned workers, const std::function<void(unsigned)>& w
   try {
     pool.reserve(workers - first_thread);
     for (unsigned n = first_thread; n < workers; ++n)
-      pool.emplace_back([&guarded, &work, n] { guarded([&] { work(n); }); });
+      pool.emplace_back([&guarded, &work, n] {
+        guarded([&] { work(n); });
+        release_thread_scratch();  // before the thread ends: see thread_scratch.h
+      });
   } catch (...) {
     // Fewer threads than asked for: those running share all the work between them.
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/common/codepage.h"
+#include "engine/common/thread_scratch.h"
 #include "platform/platform.h"
 
 namespace lantaro {
@@ -32,8 +33,10 @@ std::size_t cost_of(const std::string& bytes) {
 // Each thread reads its documents into one buffer it keeps, so reading costs no allocation; a
 // buffer grown by a very large document is given back rather than kept for the thread's life.
 std::string& read_buffer() {
-  thread_local std::string buffer;
-  return buffer;
+  struct ReadBuffer {
+    std::string bytes;
+  };
+  return thread_scratch<ReadBuffer>().bytes;
 }
 void release_large_read_buffer() {
   constexpr std::size_t kKeep = std::size_t{4} << 20;

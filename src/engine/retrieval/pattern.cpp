@@ -4,10 +4,13 @@
 #include <cctype>
 #include <optional>
 
+#include "engine/common/thread_scratch.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
 #include "engine/common/text.h"
+#include "engine/common/thread_scratch.h"
 
 namespace lantaro {
 namespace {
@@ -469,8 +472,7 @@ pcre2_jit_stack* thread_jit_stack(void*) {
     pcre2_jit_stack* stack = pcre2_jit_stack_create(32 << 10, kJitStackLimit, nullptr);
     ~Stack() { pcre2_jit_stack_free(stack); }
   };
-  thread_local Stack stack;
-  return stack.stack;  // null (no memory): the default stack is used
+  return thread_scratch<Stack>().stack;  // null (no memory): the default stack is used
 }
 
 pcre2_code* compile_code(std::u16string_view source, int& error, PCRE2_SIZE& offset) {
@@ -537,7 +539,7 @@ bool Pattern::find(std::u16string_view line, std::size_t from, std::size_t& star
     pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
     ~Block() { pcre2_match_data_free(data); }
   };
-  thread_local Block block;
+  const Block& block = thread_scratch<Block>();
   for (;;) {
     if (from >= line.size()) return false;
     const int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(line.data()),

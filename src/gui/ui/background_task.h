@@ -9,6 +9,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "engine/common/thread_scratch.h"
+
 #if defined(__SANITIZE_THREAD__)
 #define LANTARO_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -43,6 +45,11 @@ auto run_in_background(Work work) {
   detail::handover_release();
   return QtConcurrent::run([work = std::move(work)]() mutable {
     detail::handover_acquire();
+    // The pool's threads end when idle for a while: each task frees what it kept (see
+    // thread_scratch.h), also when it throws.
+    struct Release {
+      ~Release() { release_thread_scratch(); }
+    } release;
     return work();
   });
 }
