@@ -4,7 +4,8 @@
 // has freed the thread's storage for them, a use-after-free at the exit of every thread that used
 // one (under Wine it corrupted the heap now and then). A thread's scratch is freed by
 // release_thread_scratch(), which every thread this program starts calls before it ends
-// (run_workers, the window's background tasks); the main thread keeps its own.
+// (run_workers, the window's background tasks); the main thread keeps its own. Elsewhere than
+// MinGW, a thread that ends without it frees its scratch as it ends.
 
 namespace lantaro {
 

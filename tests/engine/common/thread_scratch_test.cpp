@@ -16,8 +16,8 @@ struct Counted {
   static inline std::atomic<int> freed{0};
 };
 
-// Freed by each thread the workers started before it ended, never by a destructor at the
-// thread's exit (which MinGW runs on storage it has already freed).
+// Freed by each thread the workers started before it ended: on Windows never by a destructor at
+// the thread's exit, which MinGW runs on storage it has already freed.
 TEST(ThreadScratch, OnePerThreadFreedBeforeTheWorkersThreadsEnd) {
   run_workers(3, [](unsigned) {
     thread_scratch<Counted>();
