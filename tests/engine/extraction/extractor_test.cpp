@@ -287,27 +287,11 @@ TEST(Extractor, AFailingWorkerIsReportedToTheCallerAfterAllHaveEnded) {
   EXPECT_EQ(ended.load(), 3);
 }
 
+// A stop is heard even while the texts a search did not keep are still to be read (on a large
+// library that reading is most of the work): they stay unread, and every worker still ends.
 TEST(Extractor, CancelStopsEarlyAndStillEndsEveryWorker) {
-  const std::vector<Document> docs{document_named(u"大")};
-  const std::vector<DocumentText> texts{text(tricky_text(100000, 5))};
-  std::atomic<bool> cancel{true};
-  std::atomic<int> ended{0};
-  ExtractionOptions options;
-  options.threads = 2;
-  options.cancel = &cancel;
-  options.progress = [&](const WorkerEvent& e) {
-    if (e.kind == WorkerEvent::Kind::Ended) ++ended;
-  };
-  const ExtractionResult r = extract_sentences(docs, texts, ExtractionMode::AllSentences, options);
-  EXPECT_TRUE(r.list.empty());
-  EXPECT_EQ(ended.load(), 2);
-}
-
-// A stop must be heard while the texts a search did not keep are read: on a large library that
-// reading is most of the work.
-TEST(Extractor, AStopLeavesTheTextsNotYetReadUnread) {
-  std::vector<Document> docs;
-  std::vector<DocumentText> texts;
+  std::vector<Document> docs{document_named(u"大")};
+  std::vector<DocumentText> texts{text(tricky_text(100000, 5))};
   std::atomic<bool> cancel{true};
   std::atomic<int> ended{0};
   ExtractionOptions options;
@@ -330,8 +314,8 @@ TEST(Extractor, AStopLeavesTheTextsNotYetReadUnread) {
   }
   EXPECT_EQ(ended.load(), 2);
   // The files are gone: a text read before the stop would still be held.
-  EXPECT_TRUE(
-      std::all_of(texts.begin(), texts.end(), [](const DocumentText& t) { return t->empty(); }));
+  EXPECT_TRUE(std::all_of(texts.begin() + 1, texts.end(),
+                          [](const DocumentText& t) { return t->empty(); }));
 }
 
 }  // namespace
