@@ -159,36 +159,89 @@ class Job {
   std::vector<ResultItem>& items_;
 };
 
-// Reads the texts a search did not keep, checking for a stop before each: on a large library this
-// is most of the work, and a stop must not wait for it. Whether every text was read.
+bool cancelled(const ExtractionOptions& options) {
+  return options.cancel && options.cancel->load(std::memory_order_relaxed);
+}
+
+// Reading the texts a search did not keep is most of the work on a large library: the workers
+// share it, a document at a time so that a stop is heard between them. Whether every text was
+// read.
 bool read_texts(const std::vector<DocumentText>& texts, std::size_t documents,
-                const std::atomic<bool>* cancel) {
-  for (std::size_t d = 0; d < documents && d < texts.size(); ++d) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+                const ExtractionOptions& options, std::atomic<std::size_t>& next) {
+  const std::size_t n = std::min(documents, texts.size());
+  for (std::size_t d = next.fetch_add(1); d < n; d = next.fetch_add(1)) {
+    if (cancelled(options)) return false;
     if (texts[d]) static_cast<void>(*texts[d]);
   }
   return true;
 }
 
-// Runs the job on `threads` workers. The workers take chunks one at a time (so a slow chunk
-// does not hold the others up) and record their progress under one shared lock.
-// `meanwhile` runs on the calling thread while the workers cut.
-void run_job(Job& job, unsigned threads, const ExtractionOptions& options,
+// Reports worker events, and counts the chunks done, under one lock: the events arrive in the
+// order they were recorded and their counts only grow.
+class Progress {
+ public:
+  explicit Progress(const ExtractionOptions& options) : options_(options) {}
+  void record(unsigned n, WorkerEvent::Kind kind) {
+    std::lock_guard guard(lock_);
+    if (options_.progress) options_.progress(WorkerEvent{kind, n, chunks_done_, chunks_});
+  }
+  // Before the workers take chunks.
+  void set_chunks(std::size_t chunks) {
+    std::lock_guard guard(lock_);
+    chunks_ = chunks;
+  }
+  void chunk_done() {
+    std::lock_guard guard(lock_);
+    ++chunks_done_;
+  }
+  // Runs `f` under the lock.
+  template <class F>
+  void locked(F&& f) {
+    std::lock_guard guard(lock_);
+    f();
+  }
+
+ private:
+  const ExtractionOptions& options_;
+  std::mutex lock_;
+  std::size_t chunks_done_ = 0;
+  std::size_t chunks_ = 0;  // none until the texts are read
+};
+
+// The workers start by reading the texts; when they were stopped there (or their progress
+// failed), each of them ends. Whether all were read.
+bool read_on_workers(const std::vector<DocumentText>& texts, std::size_t documents,
+                     unsigned threads, const ExtractionOptions& options, Progress& progress) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  std::vector<unsigned> started;
+  auto end_started = [&] {
+    std::sort(started.begin(), started.end());
+    for (unsigned n : started) progress.record(n, WorkerEvent::Kind::Ended);
+  };
+  try {
+    run_workers(threads, [&](unsigned index) {
+      progress.locked([&] { started.push_back(index + 1); });
+      progress.record(index + 1, WorkerEvent::Kind::Started);
+      if (!read_texts(texts, documents, options, next)) stopped = true;
+    });
+  } catch (...) {
+    end_started();
+    throw;
+  }
+  if (stopped) end_started();
+  return !stopped;
+}
+
+// Runs the job on `threads` workers, started by read_on_workers(). The workers take chunks one
+// at a time (so a slow chunk does not hold the others up) and record their progress under one
+// shared lock. `meanwhile` runs on the calling thread while the workers cut.
+void run_job(Job& job, unsigned threads, const ExtractionOptions& options, Progress& progress,
              const std::function<void()>& meanwhile) {
-  // The progress record the workers share: how many chunks are done. Events are delivered
-  // under the same lock, so they arrive in the order they were recorded.
-  std::mutex lock;
-  std::size_t chunks_done = 0;
   std::atomic<std::size_t> next_chunk{0};
   const std::size_t chunks = job.chunk_count();
-
-  auto record = [&](unsigned n, WorkerEvent::Kind kind) {
-    std::lock_guard guard(lock);
-    if (options.progress) options.progress(WorkerEvent{kind, n, chunks_done, chunks});
-  };
-  auto cancelled = [&] {
-    return options.cancel && options.cancel->load(std::memory_order_relaxed);
-  };
+  progress.set_chunks(chunks);
+  auto record = [&](unsigned n, WorkerEvent::Kind kind) { progress.record(n, kind); };
 
   run_workers(
       threads,
@@ -196,15 +249,13 @@ void run_job(Job& job, unsigned threads, const ExtractionOptions& options,
         const unsigned n = index + 1;  // threads are numbered from 1 where the user sees them
         std::exception_ptr failure;
         try {
-          record(n, WorkerEvent::Kind::Started);
           for (;;) {
-            if (cancelled()) break;
+            if (cancelled(options)) break;
             const std::size_t c = next_chunk.fetch_add(1, std::memory_order_relaxed);
             if (c >= chunks) break;
             record(n, WorkerEvent::Kind::Running);
             job.process(c);
-            std::lock_guard guard(lock);
-            ++chunks_done;
+            progress.chunk_done();
           }
         } catch (...) {
           failure = std::current_exception();
@@ -264,34 +315,37 @@ ExtractionResult extract_sentences(const std::vector<Document>& documents,
   const unsigned threads = resolve_thread_count(options.threads);
   result.threads_used = threads;
   std::vector<ResultItem>& items = result.list.items;
-
-  // Stopped while reading, the workers still start and end, with nothing to do.
-  const bool read = read_texts(texts, documents.size(), options.cancel);
-  std::size_t total = 0;
-  std::vector<Chunk> chunks;
-  if (read) {
-    for (std::size_t d = 0; d < documents.size(); ++d) total += text_of(texts, d).size();
-    // Several chunks per worker even out uneven documents; small ones are grouped so that a
-    // library of many short texts does not pay per-document overhead. One thread cuts the same
-    // chunks in turn, which keeps its working memory small too.
-    std::size_t target = options.chunk_chars;
-    if (target == 0) target = std::max<std::size_t>(total / (std::size_t{threads} * 32), 1 << 15);
-    chunks = make_chunks(texts, documents.size(), target);
+  Progress progress(options);
+  std::atomic<std::size_t> next_text{0};
+  const bool read = threads == 1
+                        ? read_texts(texts, documents.size(), options, next_text)
+                        : read_on_workers(texts, documents.size(), threads, options, progress);
+  if (!read) {
+    // Stopped: whatever this gives is dropped, and the texts not read stay unread.
+    result.report = extraction_report(mode, 0);
+    return result;
   }
-  Job job(texts, std::move(chunks), mode, total, items);
+
+  std::size_t total = 0;
+  for (std::size_t d = 0; d < documents.size(); ++d) total += text_of(texts, d).size();
+  // Several chunks per worker even out uneven documents; small ones are grouped so that a
+  // library of many short texts does not pay per-document overhead. One thread cuts the same
+  // chunks in turn, which keeps its working memory small too.
+  std::size_t target = options.chunk_chars;
+  if (target == 0) target = std::max<std::size_t>(total / (std::size_t{threads} * 32), 1 << 15);
+  Job job(texts, make_chunks(texts, documents.size(), target), mode, total, items);
   if (threads == 1) {
     fill_documents();
     for (std::size_t c = 0; c < job.chunk_count(); ++c) {
-      if (options.cancel && options.cancel->load(std::memory_order_relaxed)) break;
+      if (cancelled(options)) break;
       job.process(c);
     }
   } else {
-    run_job(job, threads, options, fill_documents);
+    run_job(job, threads, options, progress, fill_documents);
   }
   job.finish();
   result.report = extraction_report(mode, items.size());
-  // Asking a text not read whether it is lost would read it.
-  for (std::size_t d = 0; read && d < documents.size() && d < texts.size(); ++d)
+  for (std::size_t d = 0; d < documents.size() && d < texts.size(); ++d)
     if (texts[d].lost()) result.unreadable.push_back(documents[d]);
   return result;
 }

@@ -20,6 +20,7 @@ struct WorkerEvent {
   Kind kind = Kind::Started;
   unsigned thread = 1;
   std::size_t chunks_done = 0;  // chunks finished by all workers so far
+  // 0 when a worker starts: the work is divided into chunks once the workers have read the texts.
   std::size_t chunks_total = 0;
 };
 

@@ -239,16 +239,18 @@ TEST(Extractor, EveryWorkerStartsRunsAndEndsUnderTheSharedLock) {
   std::map<unsigned, std::vector<WorkerEvent::Kind>> per_thread;
   std::size_t running = 0;
   std::size_t last_done = 0;
+  const std::size_t total = events.back().chunks_total;
   for (const WorkerEvent& e : events) {
     per_thread[e.thread].push_back(e.kind);
     if (e.kind == WorkerEvent::Kind::Running) ++running;
     // Progress only grows: the events arrive in the order they were recorded.
     EXPECT_GE(e.chunks_done, last_done);
     last_done = e.chunks_done;
-    EXPECT_EQ(e.chunks_total, events.front().chunks_total);
+    // Workers start before the work is divided: it is divided once they have read the texts.
+    EXPECT_EQ(e.chunks_total, e.kind == WorkerEvent::Kind::Started ? 0 : total);
   }
-  EXPECT_EQ(running, events.front().chunks_total);  // each chunk taken exactly once
-  EXPECT_EQ(events.back().chunks_done, events.front().chunks_total);
+  EXPECT_EQ(running, total);  // each chunk taken exactly once
+  EXPECT_EQ(events.back().chunks_done, total);
   ASSERT_EQ(per_thread.size(), 3u);
   for (const auto& [n, kinds] : per_thread) {
     EXPECT_GE(n, 1u);
