@@ -4,8 +4,6 @@
 #include <cctype>
 #include <optional>
 
-#include "engine/common/thread_scratch.h"
-
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
