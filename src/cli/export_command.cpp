@@ -139,12 +139,10 @@ int run_export_command(const std::vector<std::string>& args, CliContext& context
       export_request(line, search_options, context, exit_code);
   if (!request) return exit_code;
   const std::optional<ExtractionMode>& mode = request->mode;
-  // A file written there would replace a document with its own results, or join the library.
-  if (context.run_directory.holds_in_corpus(
-          path_from_utf8(request->txt ? *request->txt : *request->xlsx)))
-    return refuse(context, Message::ExportIntoLibrary);
-
   Session& session = library_session(context);
+  // A file written there would replace a document with its own results, or join the library.
+  if (session.would_change_library(path_from_utf8(request->txt ? *request->txt : *request->xlsx)))
+    return refuse(context, Message::ExportIntoLibrary);
   if (SearchOptionParser::searching(line) || !mode) {
     const CliSearch search{search_options.form(line), line.positionals};
     if (request->txt && !mode && request->order == ResultOrder::Document)

@@ -125,11 +125,13 @@ class FolderWatch {
 };
 
 // One entry of a folder's listing. A link to a folder is no folder (a scan following it could go
-// round in circles); a link to a regular file is a file. Other entries are left out.
+// round in circles); a link to a regular file is a file, marked as a link. Other entries are left
+// out.
 struct FolderEntry {
   enum class Kind : std::uint8_t { Folder, File };
   NativePath name;
   Kind kind = Kind::File;
+  bool link = false;
 };
 // Appends the entries of `folder` (neither "." nor ".."), in the system's order, with their kinds
 // as the listing itself tells them where it can (only links cost a query each). False when the

@@ -289,9 +289,10 @@ bool list_folder(const NativePath& folder, std::vector<FolderEntry>& entries) {
     }
     if (type == DT_DIR)
       entries.push_back({name, FolderEntry::Kind::Folder});
-    else if (type == DT_REG ||
-             (type == DT_LNK && ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode)))
+    else if (type == DT_REG)
       entries.push_back({name, FolderEntry::Kind::File});
+    else if (type == DT_LNK && ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
+      entries.push_back({name, FolderEntry::Kind::File, true});
   }
   ::closedir(dir);
   return complete;

@@ -183,7 +183,7 @@ bool list_folder(const NativePath& folder, std::vector<FolderEntry>& entries) {
       CloseHandle(target);
       if (!file) continue;
     }
-    entries.push_back({NativePath(name), FolderEntry::Kind::File});
+    entries.push_back({NativePath(name), FolderEntry::Kind::File, link});
   } while (FindNextFileW(find, &data));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(find);

@@ -132,6 +132,17 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
     for (const char* link : {"link.txt", "folder", "new.txt"})
       std::filesystem::remove(files / link);
   }
+  // Nor over the file outside that a document of the library is a link to.
+  write_bytes(files / "src.txt", "poems");
+  std::error_code from_library;
+  std::filesystem::create_symlink(files / "src.txt", run / "corpus/经部/外.txt", from_library);
+  if (!from_library) {
+    EXPECT_EQ(export_with({"--txt", target("src.txt"), "--keyword", "曰"}), 1);
+    EXPECT_EQ(err.str(), std::string(message_text(Message::ExportIntoLibrary)) + "\n");
+    EXPECT_EQ(read_bytes(files / "src.txt"), "poems");
+    std::filesystem::remove(run / "corpus/经部/外.txt");
+  }
+  std::filesystem::remove(files / "src.txt");
   EXPECT_EQ(read_bytes(run / "corpus/经部/论语.txt"), document);
   EXPECT_FALSE(std::filesystem::exists(run / "corpus/经部/新.txt"));
   EXPECT_FALSE(std::filesystem::exists(run / "corpus/新.xlsx"));

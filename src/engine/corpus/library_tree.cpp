@@ -29,6 +29,7 @@ struct Entry {
   std::u16string label;          // what the tree shows
   std::string disk_name;         // the name's own bytes when they are not UTF-8, else empty
   fs::path::string_type native;  // a directory's name as the system spells it
+  bool link = false;
 };
 
 // Ends a path with a separator, unless it is empty or has one already (as operator/ joins).
@@ -48,6 +49,7 @@ bool list_directory(const fs::path::string_type& folder, std::vector<Entry>& dir
   for (platform::FolderEntry& listed : entries) {
     const bool directory = listed.kind == platform::FolderEntry::Kind::Folder;
     Entry entry;
+    entry.link = listed.link;
     if (directory) entry.native = listed.name;
     entry.name = native_to_utf8(std::move(listed.name));
     if (!is_valid_utf8(entry.name)) {
@@ -85,6 +87,7 @@ LibraryItem make_item(const Folder& folder, Entry& entry, bool directory) {
   LibraryItem item;
   item.label = std::move(entry.label);
   item.is_directory = directory;
+  item.is_link = entry.link;
   item.relative_path = folder.prefix + entry.name;
   if (!folder.disk_prefix.empty() || !entry.disk_name.empty())
     item.disk_path = (folder.disk_prefix.empty() ? folder.prefix : folder.disk_prefix) +
@@ -145,6 +148,17 @@ void append_relative(Native& out, const LibraryItem& item) {
 }
 
 }  // namespace
+
+bool LibraryTree::reaches_through_link(const fs::path& file) const {
+  std::optional<platform::FolderId> target;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i].is_link) continue;
+    // Asked only when the library has such a document: most have none.
+    if (!target && !(target = platform::identity_of(file))) return false;
+    if (platform::identity_of(fs::path(document(i).path)) == target) return true;
+  }
+  return false;
+}
 
 Document LibraryTree::document(std::size_t index) const {
   const LibraryItem& item = items_.at(index);

@@ -30,6 +30,7 @@ struct LibraryItem {
   std::size_t row = 0;                // position among its parent's children (or the top level)
   std::size_t end = 0;                // one past its last descendant
   std::vector<std::size_t> children;  // item indexes, in order
+  bool is_link = false;               // a document that is a link to a file elsewhere
 };
 
 class LibraryTree {
@@ -61,6 +62,11 @@ class LibraryTree {
   // ".txt"). Where a directory and a document share a name, the directory wins; the document
   // is then named with its extension.
   std::optional<std::size_t> find(std::string_view path) const;
+
+  // Whether writing `file` would change a document this library reads through a link: the file
+  // is, links followed, one such document's file. (Writing below the corpus folder itself is
+  // RunDirectory::holds_in_corpus's concern.)
+  bool reaches_through_link(const std::filesystem::path& file) const;
 
   // The directories whose contents could not be listed (no right to read them, or gone by then),
   // by relative path in tree order; "" for the corpus folder itself. They stay in the tree, empty:

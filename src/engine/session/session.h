@@ -70,6 +70,12 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const RunDirectory& run_directory() const { return run_; }
+  // Whether a file saved as `file` would change the library: land below its corpus folder (also
+  // through links), or replace a file one of its documents is a link to. Exports refuse such
+  // names.
+  bool would_change_library(const std::filesystem::path& file) const {
+    return run_.holds_in_corpus(file) || library_.reaches_through_link(file);
+  }
 
   // The library as last read (read at construction and by rescan()).
   const LibraryTree& library() const { return library_; }

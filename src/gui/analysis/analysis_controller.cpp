@@ -410,7 +410,7 @@ void AnalysisController::exportText() {
   if (!m->rows() || m->rows()->size() == 0)
     return ui::show_message(window_, Message::NothingCounted);
   ui::FileDialogOptions options;
-  options.library = &session_.run_directory();
+  options.library = &session_;
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const std::filesystem::path path = path_from_utf8(file->toStdString());
@@ -450,7 +450,7 @@ void AnalysisController::exportWorkbook() {
     ui::show_message(parent, written);
     // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
     const std::optional<std::filesystem::path> target =
-        ui::ask_keep_workbook(parent, session_.run_directory());
+        ui::ask_keep_workbook(parent, session_);
     if (!target) return;
     auto keep = [sheet, rows, order, target = *target](const std::atomic<bool>&) {
       XlsxSpreadsheet kept(file_spreadsheet_options(target));
@@ -489,7 +489,7 @@ void AnalysisController::savePlot() {
   ui::FileDialogOptions options;
   options.filter = QStringLiteral("PNG图片 (*.png)");
   options.defaultSuffix = QStringLiteral("png");
-  options.library = &session_.run_directory();
+  options.library = &session_;
   const std::optional<QString> file = ui::ask_save_file(window_, options);
   if (!file) return;
   const std::size_t documents = dispersion_->rows.size();

@@ -112,7 +112,7 @@ void ExportController::saveText() {
   ui::FileDialogOptions options;
   options.filter = QStringLiteral("文本文件 (*.txt)");
   options.defaultSuffix = QStringLiteral("txt");
-  options.library = &retrieval_.session().run_directory();
+  options.library = &retrieval_.session();
   std::optional<QString> file = ui::ask_save_file(text_window_, options);
   if (!file) return;
   const std::filesystem::path path = path_from_utf8(file->toStdString());
@@ -197,7 +197,7 @@ void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& re
 void ExportController::offerWorkbookFile() {
   if (!content_) return;
   const std::optional<std::filesystem::path> kept =
-      ui::ask_keep_workbook(main_, retrieval_.session().run_directory());
+      ui::ask_keep_workbook(main_, retrieval_.session());
   if (!kept) return;
   const std::filesystem::path& target = *kept;
   startSpreadsheetExport(

@@ -164,7 +164,9 @@ std::optional<QString> ask_save_file_once(QWidget* parent, const FileDialogOptio
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(save_dialog_folder(dialog.directory().absolutePath(), options.library));
+  dialog.setDirectory(save_dialog_folder(dialog.directory().absolutePath(),
+                                         options.library ? &options.library->run_directory()
+                                                         : nullptr));
   forget_entered_folder(dialog);
   dialog.setNameFilter(options.filter);
   dialog.setDefaultSuffix(options.defaultSuffix);
@@ -188,14 +190,13 @@ std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& o
   for (;;) {
     std::optional<QString> file = ask_save_file_once(parent, options);
     if (!file || !options.library ||
-        !options.library->holds_in_corpus(path_from_utf8(file->toStdString())))
+        !options.library->would_change_library(path_from_utf8(file->toStdString())))
       return file;
     show_message(parent, Message::ExportIntoLibrary);
   }
 }
 
-std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent,
-                                                       const RunDirectory& library) {
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent, const Session& library) {
   if (!ask_yes_no(parent, text_of(Message::KeepWorkbookQuestion))) return std::nullopt;
   FileDialogOptions options;
   options.filter = QStringLiteral("Excel 工作簿 (*.xlsx)");

@@ -12,6 +12,7 @@
 
 #include "engine/common/messages.h"
 #include "engine/common/run_directory.h"
+#include "engine/session/session.h"
 
 class QFileDialog;
 class QWidget;
@@ -35,15 +36,15 @@ bool ask_yes_no(QWidget* parent, const QString& text);
 struct FileDialogOptions {
   QString filter = QStringLiteral("文本文件 (*.txt)");  // "文本文件|*.txt"
   QString defaultSuffix = QStringLiteral("txt");
-  // For a save: the run directory whose corpus folder no file may be saved into (it would replace
-  // a document or join the library); none when null.
-  const RunDirectory* library = nullptr;
+  // For a save: the session whose library no file may be saved into or over (it would replace a
+  // document or join the library); none when null.
+  const Session* library = nullptr;
 };
 // The open-file dialog: the chosen existing file, or nothing on cancel.
 std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& options = {});
 // The save-file dialog (confirms before replacing; the folder must exist): the path, or nothing.
-// A path inside the library is refused with "导出文件不能放在语料库文件夹中……" and the dialog
-// asked again; a dialog that would open inside the library opens in the run directory.
+// A path inside the library (or a file one of its documents links to) is refused with
+// "导出文件不能放在语料库文件夹中……" and the dialog asked again; a dialog that would open inside the library opens in the run directory.
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options = {});
 // The folder a save dialog about to open in `folder` opens in: the run directory in place of a
 // folder inside the library's corpus folder.
@@ -52,8 +53,7 @@ QString save_dialog_folder(const QString& folder, const RunDirectory* library);
 // After the spreadsheet program could not be started: whether the user wants the workbook kept as
 // a file, and where ("是否将结果另存为Excel文件？", then the save dialog for .xlsx). Nothing when
 // the answer is no or the dialog is cancelled.
-std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent,
-                                                       const RunDirectory& library);
+std::optional<std::filesystem::path> ask_keep_workbook(QWidget* parent, const Session& library);
 
 // Qt's own file dialog moves into a folder whose path is typed into its name box but leaves the
 // path there, so that a name typed next is joined to it without a separator ("我的 文档" then
