@@ -26,10 +26,12 @@ class TextBoxFiller : public QObject {
   // Puts the rest in at once (when the whole text is needed now, e.g. to save it).
   void finish();
 
-  // Lines per slice, and how long one round of slices may hold the event loop.
-  static constexpr int kLinesPerSlice = 250;
+  // Lines per slice, and how long one round of slices may hold the event loop. The text document
+  // pays for each insertion as well as for each line: slices of 250 lines took half as long again
+  // as slices of 2,000, and a slice of 2,000 still takes well under the round.
+  static constexpr int kLinesPerSlice = 2000;
   static constexpr int kFirstLines = 500;
-  static constexpr int kMillisecondsPerRound = 15;
+  static constexpr int kMillisecondsPerRound = 25;
 
  signals:
   void filled();
