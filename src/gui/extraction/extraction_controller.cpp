@@ -131,7 +131,7 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
     retrieval_.endStoppable();
     if (stopped) {
       // The list shown stays as it was; only the status says why nothing came.
-      ui_.statusLine->setText(ui::text_of(Message::ExtractionStopped));
+      retrieval_.showListStatus(ui::text_of(Message::ExtractionStopped));
     } else if (retrieval_.session().shown_generation() == started_on) {
       finish(std::move(result));
     }

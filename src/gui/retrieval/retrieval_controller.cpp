@@ -124,6 +124,8 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   connect(grid_model_, &HitGridModel::sortingChanged, this, &RetrievalController::updateBusyBar);
 
   search_caption_ = ui_.searchButton->text();
+  list_status_ = ui_.statusLine->text();
+  connect(ui_.tabs, &ui::TabControl::pageChanged, this, &RetrievalController::showPageStatus);
   // The one button either starts a search or stops the work running.
   connect(ui_.searchButton, &QPushButton::clicked, this, [this] {
     if (!stopRunningWork()) search();
@@ -289,8 +291,18 @@ void RetrievalController::showReplacedList(const QString& status_text) {
   // The panel showed the line of an item of the list just replaced.
   clearBottomPanel();
   showOrderChoice(ResultOrder::Document);
-  ui_.statusLine->setText(status_text);
   showListFromTop();
+  showListStatus(status_text);
+}
+
+void RetrievalController::showListStatus(const QString& text) {
+  list_status_ = text;
+  showPageStatus();
+}
+
+void RetrievalController::showPageStatus() {
+  const bool document = ui_.tabs->currentPage() == kFullTextPage && view_->hasDocument();
+  ui_.statusLine->setText(document ? document_status_ : list_status_);
 }
 
 void RetrievalController::showListFromTop() {
@@ -389,7 +401,7 @@ void RetrievalController::clearResults(bool aside) {
     session_.clear_search();
   }
   list_model_->refresh();
-  ui_.statusLine->clear();
+  showListStatus(QString());
   ui_.hitLine->clear();
   ui_.hitLine->setToolTip(QString());
 }
@@ -463,7 +475,7 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
       ui_.hitLine->setToolTip(earlier->request.finds_forms() ? to_qstring(earlier->forms_text())
                                                              : QString());
     }
-    ui_.statusLine->setText(ui::text_of(Message::SearchStopped));
+    showListStatus(ui::text_of(Message::SearchStopped));
     if (results.stopped) ui::show_message(main_, *results.stopped);
     emit searchFinished();
     return;
@@ -475,7 +487,7 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   showOrderChoice(ResultOrder::Document);
   showListFromTop();
   grid_model_->setResults(last);
-  ui_.statusLine->setText(to_qstring(last.status_line()));
+  showListStatus(to_qstring(last.status_line()));
   ui_.hitLine->setText(to_qstring(last.hit_line()));
   ui_.hitLine->setToolTip(last.request.finds_forms() ? to_qstring(last.forms_text()) : QString());
 
@@ -499,9 +511,10 @@ void RetrievalController::showDocument(const Document& document) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   view_->showDocument(document, text, std::move(hits));
   QGuiApplication::restoreOverrideCursor();
+  document_status_ = utf8(
+      displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text)));
   ui_.tabs->setCurrentPage(kFullTextPage);
-  ui_.statusLine->setText(utf8(
-      displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text))));
+  showPageStatus();
 }
 
 void RetrievalController::showHit(const Document& document, std::size_t hit_start) {

@@ -66,6 +66,9 @@ class RetrievalController : public QObject {
   void showResults(ResultList list, const QString& status_text);
   // The last search's items again, in the order found (no copy of them is made).
   void showLastSearch(const QString& status_text);
+  // What the status line says of the result list (a search's summary, a stop). The line speaks
+  // of the page in front: of the list, or of the document the full-text page shows.
+  void showListStatus(const QString& text);
 
   // What the buttons and list events do; public so that other features and tests can drive them.
   void search();
@@ -132,6 +135,7 @@ class RetrievalController : public QObject {
   // New results are read from their first item on the first page.
   void showListFromTop();
   void showOrderChoice(ResultOrder order);
+  void showPageStatus();
 
   ui::DesignedWindow* main_;
   const ui::MainWindowControls& ui_;
@@ -150,6 +154,8 @@ class RetrievalController : public QObject {
   std::function<void()> stop_;     // set while stoppable work runs
   QElapsedTimer stoppable_ended_;  // since stoppable work last ended
   QString search_caption_;         // the search button's designed caption
+  QString list_status_;            // the status line's text for the result list's page
+  QString document_status_;        // and for the full-text page
 };
 
 // An Esc this soon after stoppable work ended was meant to stop it, not to close the window.

@@ -422,6 +422,11 @@ class RetrievalControllerTest : public QObject {
     emit lib.corpus->documentActivated(lib.document("经部/论语"));
     QCOMPARE(tabs->currentPage(), 2);
     QCOMPARE(lib.status(), QStringLiteral("当前显示的文献：论语，共计%1字").arg(kAnalects.size()));
+    // The status line speaks of the page in front.
+    tabs->setCurrentPage(1);
+    QCOMPARE(lib.status(), QStringLiteral("符合条件的语句数量为3，共搜索了2部文献，1部文献被命中"));
+    tabs->setCurrentPage(2);
+    QCOMPARE(lib.status(), QStringLiteral("当前显示的文献：论语，共计%1字").arg(kAnalects.size()));
     QCOMPARE(view->toPlainText(),
              QString(to_qstring(kAnalects)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QTRY_COMPARE(view->extraSelections().size(), 3);  // the hits are marked
