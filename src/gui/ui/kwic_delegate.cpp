@@ -57,6 +57,12 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
   return metrics.elidedText(context, Qt::ElideRight, width - suffix_width) + suffix;
 }
 
+QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room) {
+  const int hit_room = std::max(room - suffix_width, room / 2);
+  if (metrics.horizontalAdvance(hit) <= hit_room) return hit;
+  return metrics.elidedText(hit, Qt::ElideMiddle, hit_room);
+}
+
 KwicDelegate::KwicDelegate(const QColor& hit_background, QObject* parent)
     : QStyledItemDelegate(parent), hit_background_(hit_background) {}
 
@@ -125,16 +131,18 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->drawText(left_area, Qt::AlignRight | Qt::AlignVCenter,
                     metrics.elidedText(left, Qt::ElideLeft, left_area.width()));
 
-  const int hit_width = metrics.horizontalAdvance(hit);
+  const QString suffix = one_line(index.data(KwicSuffixRole).toString());
+  const QString shown_hit =
+      fit_hit_text(hit, metrics.horizontalAdvance(suffix), metrics, row.right() - column);
+  const int hit_width = metrics.horizontalAdvance(shown_hit);
   const QRect hit_area(column, row.top(), hit_width, row.height());
   painter->fillRect(hit_area.adjusted(0, 1, 0, -1), hit_background_);
   painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
-  painter->drawText(hit_area, Qt::AlignLeft | Qt::AlignVCenter, hit);
+  painter->drawText(hit_area, Qt::AlignLeft | Qt::AlignVCenter, shown_hit);
 
   painter->setPen(text_colour);
   const QRect right_area(column + hit_width, row.top(), row.right() - column - hit_width,
                          row.height());
-  const QString suffix = one_line(index.data(KwicSuffixRole).toString());
   painter->drawText(right_area, Qt::AlignLeft | Qt::AlignVCenter,
                     fit_right_text(right, suffix, metrics, right_area.width()));
   painter->restore();

@@ -26,6 +26,11 @@ enum KwicRole {
 QString fit_right_text(const QString& context, const QString& suffix, const QFontMetrics& metrics,
                        int width);
 
+// The hit as it fits in `room` pixels, leaving `suffix_width` for the citation where the hit can
+// keep half the room: a longer hit keeps both its ends around a "…", so that the row still shows
+// where the hit ends and which document it comes from.
+QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room);
+
 // The palette role of a selected row's text under `style`: Windows' own style paints a pale
 // selection and the text on it in the normal text colour, where the highlighted text colour
 // (white) would be unreadable.

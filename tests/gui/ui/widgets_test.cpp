@@ -236,6 +236,15 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
   // Too narrow even for the citation: the row is cut at its end like any text.
   QCOMPARE(fit_right_text(context, suffix, metrics, metrics.horizontalAdvance(suffix) / 2),
            metrics.elidedText(right, Qt::ElideRight, metrics.horizontalAdvance(suffix) / 2));
+
+  // A hit too long for the row keeps both ends and leaves the citation its room.
+  const int suffix_width = metrics.horizontalAdvance(suffix);
+  QCOMPARE(fit_hit_text(context, suffix_width, metrics, full), context);
+  const QString hit = fit_hit_text(context, suffix_width, metrics, full / 2 + suffix_width);
+  QVERIFY2(hit.startsWith(QStringLiteral("不亦")) && hit.endsWith(QStringLiteral("乎？")) &&
+               hit.contains(QStringLiteral("…")),
+           qPrintable(hit));
+  QVERIFY(metrics.horizontalAdvance(hit) <= full / 2);
 }
 
 void WidgetsTest::selectedKwicTextFollowsTheStylesSelection() {
