@@ -38,12 +38,14 @@ const std::vector<CommandEntry>& commands() {
        "codepoint|pinyin|strokes]] [--json] [路径...]",
        nullptr, true},
       {"extract", run_extract_command,
-       "extract --mode dialogue|narrative|all [--threads N] [--json] [--keyword 关键词 "
+       "extract --mode dialogue|narrative|all [--corner-quotes] [--threads N] [--json] "
+       "[--keyword 关键词 "
        "[--search-mode 模式] [--n N] [--left L] [--right R] [--fold 繁简|异体] [--regex]] "
        "[路径...]",
        nullptr, true},
       {"export", run_export_command,
-       "export --txt 文件 | --xlsx 文件 [--extract 方式 [--threads N]] [--keyword 关键词 "
+       "export --txt 文件 | --xlsx 文件 [--extract 方式 [--corner-quotes] [--threads N]] "
+       "[--keyword 关键词 "
        "[--mode 模式] [--n N] [--left L] [--right R] [--fold 繁简|异体] [--regex]] "
        "[--sort document|left|right "
        "[--collate codepoint|pinyin|strokes]] [路径...]",

@@ -22,6 +22,7 @@ CommandLineSyntax export_syntax(const SearchOptionParser& search_options) {
   CommandLineSyntax syntax;
   search_options.add_to(syntax);
   syntax.options.insert({"--txt", "--xlsx", "--extract", "--threads", "--sort", "--collate"});
+  syntax.flags.insert("--corner-quotes");
   syntax.file_options = {"--txt", "--xlsx"};
   return syntax;
 }
@@ -62,6 +63,9 @@ std::optional<ExportRequest> export_request(const CommandLine& line,
     if (!n) return fail(kBadThreadCount);
     request.extraction.threads = *n;
   }
+  request.extraction.corner_quotes = line.has_flag("--corner-quotes");
+  if (request.extraction.corner_quotes && !request.mode)
+    return fail("选项 --corner-quotes 须与 --extract 一起使用");
   const std::optional<ResultOrder> order = cli_result_order(line, context);
   exit_code = 2;
   if (!order) return std::nullopt;

@@ -26,7 +26,7 @@ CommandLineSyntax extract_syntax() {
   CommandLineSyntax syntax;
   search_options().add_to(syntax);
   syntax.options.insert({"--mode", "--threads"});
-  syntax.flags.insert("--json");
+  syntax.flags.insert({"--json", "--corner-quotes"});
   return syntax;
 }
 
@@ -84,6 +84,7 @@ int run_extract_command(const std::vector<std::string>& args, CliContext& contex
 
   ExtractionOptions options;
   options.threads = 0;
+  options.corner_quotes = line.has_flag("--corner-quotes");
   if (auto text = line.option("--threads")) {
     const std::optional<unsigned> n = thread_count_from_text(*text);
     if (!n) return bad_arguments(context, kBadThreadCount);

@@ -152,6 +152,7 @@ TEST_F(ExportCommand, RefusalsAndFailuresLeaveFilesAlone) {
             2);
   EXPECT_EQ(export_with({"--txt", target("a.txt"), "--extract", "poems", "--keyword", "曰"}), 2);
   EXPECT_EQ(export_with({"--txt", target("a.txt"), "--threads", "2", "--keyword", "曰"}), 2);
+  EXPECT_EQ(export_with({"--txt", target("a.txt"), "--corner-quotes", "--keyword", "曰"}), 2);
   EXPECT_EQ(files.names(), std::vector<std::string>{"keep.txt"});
 }
 

@@ -38,12 +38,12 @@ struct ChunkOutput {
   std::vector<std::size_t> counts;  // per segment
 };
 
-void run_chunk(const std::vector<DocumentText>& texts, const Chunk& chunk, ExtractionMode mode,
-               ChunkOutput& out) {
+void run_chunk(const std::vector<DocumentText>& texts, const Chunk& chunk,
+               const ExtractionRule& rule, ChunkOutput& out) {
   out.counts.reserve(chunk.size());
   for (const Segment& s : chunk) {
     const std::size_t before = out.spans.size();
-    extract_range(text_of(texts, s.document), s.begin, s.end, mode, out.spans);
+    extract_range(text_of(texts, s.document), s.begin, s.end, rule, out.spans);
     out.counts.push_back(out.spans.size() - before);
   }
 }
@@ -80,11 +80,11 @@ std::vector<Chunk> make_chunks(const std::vector<DocumentText>& texts, std::size
 // the items come out in chunk order whatever order the chunks finish in.
 class Job {
  public:
-  Job(const std::vector<DocumentText>& texts, std::vector<Chunk> chunks, ExtractionMode mode,
+  Job(const std::vector<DocumentText>& texts, std::vector<Chunk> chunks, ExtractionRule rule,
       std::size_t total_chars, std::vector<ResultItem>& items)
       : texts_(texts),
         chunks_(std::move(chunks)),
-        mode_(mode),
+        rule_(rule),
         total_chars_(total_chars),
         outputs_(chunks_.size()),
         ready_(new std::atomic<bool>[chunks_.size()]),
@@ -95,7 +95,7 @@ class Job {
   std::size_t chunk_count() const { return chunks_.size(); }
 
   void process(std::size_t c) {
-    run_chunk(texts_, chunks_[c], mode_, outputs_[c]);
+    run_chunk(texts_, chunks_[c], rule_, outputs_[c]);
     ready_[c].store(true, std::memory_order_release);
     // Never wait for the merger: a chunk left here is picked up by the next merge.
     std::unique_lock merging(merge_lock_, std::try_to_lock);
@@ -150,7 +150,7 @@ class Job {
 
   const std::vector<DocumentText>& texts_;
   const std::vector<Chunk> chunks_;
-  const ExtractionMode mode_;
+  const ExtractionRule rule_;
   const std::size_t total_chars_;
   std::vector<ChunkOutput> outputs_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
@@ -333,7 +333,8 @@ ExtractionResult extract_sentences(const std::vector<Document>& documents,
   // chunks in turn, which keeps its working memory small too.
   std::size_t target = options.chunk_chars;
   if (target == 0) target = std::max<std::size_t>(total / (std::size_t{threads} * 32), 1 << 15);
-  Job job(texts, make_chunks(texts, documents.size(), target), mode, total, items);
+  Job job(texts, make_chunks(texts, documents.size(), target),
+          ExtractionRule(mode, options.corner_quotes), total, items);
   if (threads == 1) {
     fill_documents();
     for (std::size_t c = 0; c < job.chunk_count(); ++c) {

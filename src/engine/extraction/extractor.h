@@ -37,6 +37,8 @@ struct ExtractionOptions {
   const std::atomic<bool>* cancel = nullptr;
   // Roughly how many characters one chunk of work holds; 0 picks a size from the input.
   std::size_t chunk_chars = 0;
+  // Whether "「」" enclose dialogue items too (see ExtractionRule).
+  bool corner_quotes = false;
 };
 
 struct ExtractionResult {

@@ -57,44 +57,49 @@ void split_sentences(const char16_t* t, std::size_t begin, std::size_t end, Sink
   sink.add(sentence, end);
 }
 
-// The end of the dialogue item that opens at `open`: just past its "”", or the line's end when
-// the line has none.
-struct DialogueEnd {
-  std::size_t end;
-  bool closed;
-};
-
-DialogueEnd dialogue_end(const char16_t* t, std::size_t open, std::size_t end) {
-  std::size_t j = open + 1;
-  while (j < end && t[j] != kCloseDoubleQuote && !is_line_break(t[j])) ++j;
-  if (j < end && t[j] == kCloseDoubleQuote) return {j + 1, true};
-  return {j, false};
+// The mark that closes a dialogue item opened by `c`; 0 when `c` opens none.
+constexpr char16_t dialogue_close(char16_t c, bool corner_quotes) {
+  if (c == kOpenDoubleQuote) return kCloseDoubleQuote;
+  if (corner_quotes && c == kOpenCornerQuote) return kCloseCornerQuote;
+  return 0;
 }
 
-void extract_dialogue(const char16_t* t, std::size_t begin, std::size_t end, Sink& sink) {
+// The end of the dialogue item that opens at `open`: just past its `close`, or the line's end
+// when the line has none.
+std::size_t dialogue_end(const char16_t* t, std::size_t open, std::size_t end, char16_t close) {
+  std::size_t j = open + 1;
+  while (j < end && t[j] != close && !is_line_break(t[j])) ++j;
+  return j < end && t[j] == close ? j + 1 : j;
+}
+
+void extract_dialogue(const char16_t* t, std::size_t begin, std::size_t end, bool corner_quotes,
+                      Sink& sink) {
   std::size_t i = begin;
   while (i < end) {
-    if (t[i] != kOpenDoubleQuote) {
+    const char16_t close = dialogue_close(t[i], corner_quotes);
+    if (close == 0) {
       ++i;
       continue;
     }
-    const DialogueEnd d = dialogue_end(t, i, end);
-    sink.add(i, d.end);  // an unclosed item loses trailing blanks like any sentence
-    i = d.end;
+    const std::size_t item_end = dialogue_end(t, i, end, close);
+    sink.add(i, item_end);  // an unclosed item loses trailing blanks like any sentence
+    i = item_end;
   }
 }
 
-void extract_narrative(const char16_t* t, std::size_t begin, std::size_t end, Sink& sink) {
+void extract_narrative(const char16_t* t, std::size_t begin, std::size_t end, bool corner_quotes,
+                       Sink& sink) {
   std::size_t piece = begin;
   std::size_t i = begin;
   while (i < end) {
-    if (t[i] != kOpenDoubleQuote) {
+    const char16_t close = dialogue_close(t[i], corner_quotes);
+    if (close == 0) {
       ++i;
       continue;
     }
     // The dialogue item is a boundary: the narrative before it is cut on its own.
     split_sentences(t, piece, i, sink);
-    i = dialogue_end(t, i, end).end;
+    i = dialogue_end(t, i, end, close);
     piece = i;
   }
   split_sentences(t, piece, end, sink);
@@ -114,20 +119,23 @@ std::size_t next_line_start(std::u16string_view text, std::size_t pos) {
 }
 
 void extract_range(std::u16string_view text, std::size_t begin, std::size_t end,
-                   ExtractionMode mode, std::vector<TextSpan>& out) {
+                   const ExtractionRule& rule, std::vector<TextSpan>& out) {
   if (end > text.size()) end = text.size();
   if (begin >= end) return;
   Sink sink(text.data(), out);
-  switch (mode) {
-    case ExtractionMode::Dialogue: extract_dialogue(text.data(), begin, end, sink); break;
-    case ExtractionMode::Narrative: extract_narrative(text.data(), begin, end, sink); break;
-    case ExtractionMode::AllSentences: split_sentences(text.data(), begin, end, sink); break;
+  const char16_t* t = text.data();
+  switch (rule.mode) {
+    case ExtractionMode::Dialogue: extract_dialogue(t, begin, end, rule.corner_quotes, sink); break;
+    case ExtractionMode::Narrative:
+      extract_narrative(t, begin, end, rule.corner_quotes, sink);
+      break;
+    case ExtractionMode::AllSentences: split_sentences(t, begin, end, sink); break;
   }
 }
 
-std::vector<TextSpan> extract_spans(std::u16string_view text, ExtractionMode mode) {
+std::vector<TextSpan> extract_spans(std::u16string_view text, const ExtractionRule& rule) {
   std::vector<TextSpan> spans;
-  extract_range(text, 0, text.size(), mode, spans);
+  extract_range(text, 0, text.size(), rule, spans);
   return spans;
 }
 

@@ -21,11 +21,23 @@ inline constexpr std::u16string_view kSentenceEndMarks = u"；！？。：…—
 inline constexpr std::u16string_view kClosingMarks = u"”’」』）)";
 inline constexpr char16_t kOpenDoubleQuote = u'“';
 inline constexpr char16_t kCloseDoubleQuote = u'”';
+inline constexpr char16_t kOpenCornerQuote = u'「';
+inline constexpr char16_t kCloseCornerQuote = u'」';
 
 enum class ExtractionMode {
   Dialogue,      // "“" to the next "”" on the same line, marks included, not cut
   Narrative,     // the text outside dialogue items, cut into sentences
   AllSentences,  // the whole text cut into sentences, dialogue included
+};
+
+// A mode and the marks that enclose its dialogue items: the double quotes always; on request
+// also "「" to the next "」", as classical texts in traditional typography quote speech so (a
+// "『』" inside is part of the item).
+struct ExtractionRule {
+  ExtractionRule(ExtractionMode m, bool corner = false)  // NOLINT(google-explicit-constructor)
+      : mode(m), corner_quotes(corner) {}
+  ExtractionMode mode;
+  bool corner_quotes;
 };
 
 struct TextSpan {
@@ -69,9 +81,9 @@ std::size_t next_line_start(std::u16string_view text, std::size_t pos);
 // text). begin and end must be line starts (or the text's end); then cutting a text into
 // consecutive ranges gives the same items as the whole.
 void extract_range(std::u16string_view text, std::size_t begin, std::size_t end,
-                   ExtractionMode mode, std::vector<TextSpan>& out);
+                   const ExtractionRule& rule, std::vector<TextSpan>& out);
 
 // The items of one whole text as spans (for callers that do not need a result list).
-std::vector<TextSpan> extract_spans(std::u16string_view text, ExtractionMode mode);
+std::vector<TextSpan> extract_spans(std::u16string_view text, const ExtractionRule& rule);
 
 }  // namespace lantaro

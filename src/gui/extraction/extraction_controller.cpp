@@ -91,15 +91,16 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
   ui_.threadInfoBox->clear();
 
   const Session& session = retrieval_.session();
+  ExtractionOptions options;
+  options.corner_quotes = ui_.cornerQuotesBox->isChecked();
   if (!multi_threaded && fits_foreground(source->texts)) {
-    finish(session.extract(*source, mode));
+    finish(session.extract(*source, mode, options));
     emit extractionFinished();
     return;
   }
 
   // A list shown meanwhile (a new search, say) makes this run's items stale.
   const std::uint64_t started_on = session.shown_generation();
-  ExtractionOptions options;
   options.threads = multi_threaded ? 0 : 1;
   if (multi_threaded) {
     // Workers call this under their shared lock; the text crosses to the UI thread queued, and

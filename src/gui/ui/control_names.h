@@ -99,6 +99,7 @@ inline constexpr ControlName<QAbstractButton> narrativeButton{"超级按钮_提�
 inline constexpr ControlName<QAbstractButton> allSentencesButton{"超级按钮_提取全部句"};
 inline constexpr ControlName<QAbstractButton> threadedAllSentencesButton{
     "超级按钮_多线程提取全部句"};
+inline constexpr ControlName<QCheckBox> cornerQuotesBox{"选择框_直角引号"};
 }  // namespace main_controls
 
 namespace add_corpus_controls {

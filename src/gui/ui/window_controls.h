@@ -68,6 +68,7 @@ struct MainWindowControls {
   QAbstractButton* narrativeButton = nullptr;
   QAbstractButton* allSentencesButton = nullptr;
   QAbstractButton* threadedAllSentencesButton = nullptr;
+  QCheckBox* cornerQuotesBox = nullptr;
   // The result list's context menu.
   QAction* byDocumentOrder = nullptr;
   QAction* byLeftContext = nullptr;
@@ -114,6 +115,7 @@ struct MainWindowControls {
     b(narrativeButton, main_controls::narrativeButton);
     b(allSentencesButton, main_controls::allSentencesButton);
     b(threadedAllSentencesButton, main_controls::threadedAllSentencesButton);
+    b(cornerQuotesBox, main_controls::cornerQuotesBox);
     b(byDocumentOrder, main_controls::byDocumentOrder);
     b(byLeftContext, main_controls::byLeftContext);
     b(byRightContext, main_controls::byRightContext);

@@ -384,9 +384,9 @@ WindowDefinition main_window() {
           .font("宋体", 9)
           .anchors(0, 0, 1, 1),
 
-      // Extraction panel: wide enough for all four picture buttons in one row; it moves with the
-      // document list it covers.
-      C(K::ShapeBox, main_controls::extractionPanel, 740, 208, 394, 96)
+      // Extraction panel: wide enough for all four picture buttons in one row, with a row below
+      // for the choice of quotation marks; it moves with the document list it covers.
+      C(K::ShapeBox, main_controls::extractionPanel, 740, 208, 394, 120)
           .hidden()
           .anchors(r, 0, r, 0),
       C(K::PictureButton, main_controls::dialogueButton, 10, 8, 80, 80)
@@ -412,6 +412,11 @@ WindowDefinition main_window() {
           .text("多线程取语句")
           .picture(":/art/panel/multi_threaded.svg", 50, 50,
                    "以多线程方式提取全部语句，不分叙述和对话，适合大型文献"),
+      C(K::CheckBox, main_controls::cornerQuotesBox, 14, 94, 200, 20)
+          .in(main_controls::extractionPanel)
+          .tab()
+          .text("「」也算对话")
+          .hint("古籍繁体排印多用「」标引说话：勾选后「」及其中的内容也作为对话提取"),
       C(K::PushButton, main_controls::closeExtractionPanelButton, 377, 1, 16, 16)
           .in(main_controls::extractionPanel)
           .tab()

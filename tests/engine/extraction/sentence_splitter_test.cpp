@@ -13,9 +13,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The items as UTF-8 strings, so that failures print readable Chinese.
-Strings cut(std::u16string_view text, ExtractionMode mode) {
+Strings cut(std::u16string_view text, const ExtractionRule& rule) {
   Strings out;
-  for (const TextSpan& s : extract_spans(text, mode)) {
+  for (const TextSpan& s : extract_spans(text, rule)) {
     out.push_back(utf16_to_utf8(text.substr(s.start, s.length)));
   }
   return out;
@@ -125,6 +125,21 @@ TEST(Narrative, UnclosedDialogueTakesTheRestOfItsLineOnly) {
   EXPECT_EQ(narrative(u"他喊道：“快跑\n众人皆散。"), (Strings{"他喊道：", "众人皆散。"}));
   // A stray closing mark is narrative text.
   EXPECT_EQ(narrative(u"甲”乙。丙"), (Strings{"甲”乙。", "丙"}));
+}
+
+// Asked for, "「」" enclose dialogue like the double quotes; each item ends at its own kind of
+// close, and "『』" inside belong to it.
+TEST(CornerQuotes, EncloseDialogueOnlyWhenAskedFor) {
+  const std::u16string_view text = u"子曰：「君子曰：『中庸。』」孟子曰：“何必曰利？”又曰：「未」";
+  EXPECT_EQ(dialogue(text), Strings{"“何必曰利？”"});
+  EXPECT_EQ(cut(text, {ExtractionMode::Dialogue, true}),
+            (Strings{"「君子曰：『中庸。』」", "“何必曰利？”", "「未」"}));
+  EXPECT_EQ(cut(text, {ExtractionMode::Narrative, true}),
+            (Strings{"子曰：", "孟子曰：", "又曰："}));
+  // A double quote's item is not closed by a corner bracket, nor the other way round.
+  EXPECT_EQ(cut(u"「甲”乙」“丙」丁”", {ExtractionMode::Dialogue, true}),
+            (Strings{"「甲”乙」", "“丙」丁”"}));
+  EXPECT_EQ(cut(text, {ExtractionMode::AllSentences, true}), all(text));
 }
 
 TEST(AllSentences, DialogueIsCutLikeNarrative) {

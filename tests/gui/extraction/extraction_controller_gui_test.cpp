@@ -195,24 +195,40 @@ class ExtractionControllerTest : public QObject {
   }
 
   void theCommandLineGivesTheSameItemsAsTheWindow() {
+    // Speech in corner brackets, as classical texts in traditional typography quote it.
+    write_gbk(root_ / "corpus" / path_from_utf8("经部/中庸.txt"),
+              u"子曰：「君子中庸，小人反中庸。」仲尼曰：「『中庸』其至矣乎！」");
+    corpus_->rebuild();
     search(QStringLiteral("曰"));
     toggle()->click();
-    const std::pair<ui::ControlName<QAbstractButton>, const char*> modes[] = {
-        {ui::main_controls::dialogueButton, "dialogue"},
-        {ui::main_controls::narrativeButton, "narrative"},
-        {ui::main_controls::allSentencesButton, "all"},
-        {ui::main_controls::threadedAllSentencesButton, "all"}};
-    for (const auto& [name, mode] : modes) {
+    struct Run {
+      ui::ControlName<QAbstractButton> button;
+      const char* mode;
+      bool corner_quotes;
+    };
+    const Run runs[] = {{ui::main_controls::dialogueButton, "dialogue", false},
+                        {ui::main_controls::narrativeButton, "narrative", false},
+                        {ui::main_controls::allSentencesButton, "all", false},
+                        {ui::main_controls::threadedAllSentencesButton, "all", false},
+                        {ui::main_controls::dialogueButton, "dialogue", true},
+                        {ui::main_controls::narrativeButton, "narrative", true}};
+    for (const Run& run : runs) {
+      main_->control(ui::main_controls::cornerQuotesBox)->setChecked(run.corner_quotes);
       QSignalSpy finished(extraction_, &ExtractionController::extractionFinished);
-      button(name)->click();
+      button(run.button)->click();
       QVERIFY(finished.count() == 1 || finished.wait(20000));
       std::ostringstream out, err;
       CliContext context{RunDirectory(path_to_utf8(root_)), out, err, nullptr};
-      QCOMPARE(run_extract_command({"--mode", mode, "--keyword", "曰"}, context), 0);
+      std::vector<std::string> args{"--mode", run.mode, "--keyword", "曰"};
+      if (run.corner_quotes) args.emplace_back("--corner-quotes");
+      QCOMPARE(run_extract_command(args, context), 0);
       QStringList lines = QString::fromStdString(out.str()).split(QLatin1Char('\n'));
       QCOMPARE(lines.takeLast(), QString());
       QCOMPARE(lines.takeLast(), status());
       QCOMPARE(lines, shown_items());
+      const bool corner_item = shown_items().join(QString()).contains(QStringLiteral("「君子中庸"));
+      QCOMPARE(corner_item, run.mode == std::string_view("dialogue") ? run.corner_quotes
+                                                                     : !run.corner_quotes);
     }
   }
 
