@@ -127,17 +127,17 @@ TEST_F(BadLibraryInput, SourcesThatAreNoFileAndNamesTooLongFailWithNothingWritte
     EXPECT_EQ(import(lantaro::path_to_utf8(p), "新").message, Message::ImportFailed) << p;
   // 300 characters are 900 bytes: more than any file name may have.
   EXPECT_EQ(import(lantaro::path_to_utf8(good), repeated("长", 300)).message,
-            Message::ImportFailed);
+            Message::NameNotUsable);
   EXPECT_EQ(lantaro::create_library_directory(corpus(), repeated("长", 300), ""),
-            Message::DirectoryFailed);
+            Message::NameNotUsable);
   EXPECT_EQ(snapshot(temp.path()), before);
 
   EXPECT_EQ(run(lantaro::run_import_command,
                 {lantaro::path_to_utf8(good), "--name", repeated("长", 300)}),
             1);
-  EXPECT_EQ(err.str(), line(Message::ImportFailed));
+  EXPECT_EQ(err.str(), line(Message::NameNotUsable));
   EXPECT_EQ(run(lantaro::run_mkdir_command, {repeated("长", 300)}), 1);
-  EXPECT_EQ(err.str(), line(Message::DirectoryFailed));
+  EXPECT_EQ(err.str(), line(Message::NameNotUsable));
   EXPECT_EQ(snapshot(temp.path()), before);
 }
 

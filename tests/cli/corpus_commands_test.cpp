@@ -72,7 +72,7 @@ TEST_F(CorpusCommands, ImportRunsTheSameChecksAndReportsOnTheRightStream) {
   EXPECT_EQ(run(lantaro::run_import_command, {file}), 1);
   EXPECT_EQ(err.str(), line(Message::EnterDisplayName));
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "../外"}), 1);
-  EXPECT_EQ(err.str(), line(Message::ImportFailed));
+  EXPECT_EQ(err.str(), line(Message::NameNotUsable));
   EXPECT_FALSE(fs::exists(temp.path() / "run" / u8"外.txt"));
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "书", "--to", "没有"}), 1);
   EXPECT_EQ(err.str(), line(Message::ImportFailed));

@@ -20,6 +20,7 @@ enum class Message {
   ChooseParentDirectory,  // 请先选择新子目录所属的上级目录！
   DirectoryCreated,       // 新目录创建成功！
   DirectoryFailed,        // 新目录创建失败！
+  NameNotUsable,          // 名称不可用：……（the rules a new name must follow）
   // Search.
   NothingTicked,        // 搜索前请先选择语料文献！
   NoDocumentTicked,     // 请在文献列表中选择要搜索的语料文件！

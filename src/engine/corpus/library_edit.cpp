@@ -227,7 +227,7 @@ ImportOutcome import_document(const fs::path& corpus, const ImportRequest& reque
   if (!request.location) return {Message::ChooseTargetLocation, false, {}};
 
   std::optional<std::string> name = new_entry_name(request.display_name);
-  if (!name) return outcome;
+  if (!name) return {Message::NameNotUsable, false, {}};
   std::optional<fs::path> dir = location_directory(corpus, *request.location);
   if (!dir) return outcome;
   fs::path source = path_from_utf8(request.source_file);
@@ -276,7 +276,7 @@ Message create_library_directory(const fs::path& corpus, std::string_view name,
   if (name.empty()) return Message::EnterDirectoryName;
   if (!parent) return Message::ChooseParentDirectory;
   std::optional<std::string> usable = new_entry_name(name);
-  if (!usable) return Message::DirectoryFailed;
+  if (!usable) return Message::NameNotUsable;
   std::optional<fs::path> dir = location_directory(corpus, *parent);
   if (!dir) return Message::DirectoryFailed;
   std::optional<fs::path> existing = entry_of_same_name(*dir, *usable);

@@ -89,9 +89,8 @@ TEST_F(LibraryEdit, NamesAndLocationsThatCouldLeaveTheLibraryAreRefusedWithNothi
                                                    "bad\x01name", std::string("nul\0name", 8),
                                                    "line\nbreak", "del\x7f", "\xFF\xFE"}) {
     ImportOutcome outcome = import(name, "");
-    EXPECT_EQ(outcome.message, Message::ImportFailed) << name;
-    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryFailed)
-        << name;
+    EXPECT_EQ(outcome.message, Message::NameNotUsable) << name;
+    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::NameNotUsable) << name;
   }
   for (std::string location :
        std::vector<std::string>{"..", "../..", "经部/..", "/经部", "经部/", "没有", "经部//注疏",
@@ -109,9 +108,8 @@ TEST_F(LibraryEdit, NamesWindowsCannotStoreAreRefusedOnEverySystem) {
   for (std::string name : std::vector<std::string>{
            "c:d", "x*y", "q?", "q\"t", "<lt>", "p|p", "CON", "nul.txt", "Lpt1", "com0", "COM¹.txt",
            "lpt³", "conin$", "名.", "....", std::string(252, 'a')}) {
-    EXPECT_EQ(import(name, "").message, Message::ImportFailed) << name;
-    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::DirectoryFailed)
-        << name;
+    EXPECT_EQ(import(name, "").message, Message::NameNotUsable) << name;
+    EXPECT_EQ(lantaro::create_library_directory(corpus, name, ""), Message::NameNotUsable) << name;
   }
   EXPECT_EQ(snapshot(temp.path()), before);
   EXPECT_EQ(import(std::string(251, 'a'), "").message, Message::ImportSucceeded);
@@ -216,14 +214,14 @@ TEST_F(LibraryEdit, FailedCopyLeavesTheOldDocumentIntact) {
 TEST_F(LibraryEdit, NameTheFileSystemRefusesLeavesNoTemporaryFileBehind) {
   auto before = snapshot(temp.path());
   std::string too_long(300, 'a');
-  EXPECT_EQ(import(too_long, "经部").message, Message::ImportFailed);
-  EXPECT_EQ(lantaro::create_library_directory(corpus, too_long, "经部"), Message::DirectoryFailed);
+  EXPECT_EQ(import(too_long, "经部").message, Message::NameNotUsable);
+  EXPECT_EQ(lantaro::create_library_directory(corpus, too_long, "经部"), Message::NameNotUsable);
   EXPECT_EQ(snapshot(temp.path()), before);
   // At the top level of a corpus folder that did not exist yet, it is not left behind either.
   fs::remove_all(corpus);
   before = snapshot(temp.path());
-  EXPECT_EQ(import(too_long, "").message, Message::ImportFailed);
-  EXPECT_EQ(lantaro::create_library_directory(corpus, too_long, ""), Message::DirectoryFailed);
+  EXPECT_EQ(import(too_long, "").message, Message::NameNotUsable);
+  EXPECT_EQ(lantaro::create_library_directory(corpus, too_long, ""), Message::NameNotUsable);
   EXPECT_EQ(snapshot(temp.path()), before);
 }
 
@@ -233,7 +231,7 @@ TEST_F(LibraryEdit, MissingCorpusFolderIsCreatedOnFirstChangeOnlyAtTheTopLevel) 
   EXPECT_EQ(import("新书", "经部").message, Message::ImportFailed);
   EXPECT_EQ(lantaro::create_library_directory(corpus, "子", "经部"), Message::DirectoryFailed);
   // A refused name does not leave a new corpus folder behind either.
-  EXPECT_EQ(import("a/b", "").message, Message::ImportFailed);
+  EXPECT_EQ(import("a/b", "").message, Message::NameNotUsable);
   EXPECT_EQ(snapshot(temp.path()), before);
 
   EXPECT_EQ(import("新书", "").message, Message::ImportSucceeded);

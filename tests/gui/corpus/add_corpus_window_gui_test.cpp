@@ -219,8 +219,8 @@ class AddCorpusWindowTest : public QObject {
       control(lantaro::ui::add_corpus_controls::directoryNameBox)->setText(QString::fromUtf8(name));
       click(lantaro::ui::add_corpus_controls::createDirectoryButton);
     }
-    QCOMPARE(prompts.messages.count(QStringLiteral("语料导入失败")), 5);
-    QCOMPARE(prompts.messages.count(QStringLiteral("新目录创建失败！")), 5);
+    // Each refusal says what a name must be.
+    QCOMPARE(prompts.messages.count(lantaro::ui::text_of(lantaro::Message::NameNotUsable)), 10);
     QCOMPARE(snapshot(library->folder.path()), before);
   }
 
