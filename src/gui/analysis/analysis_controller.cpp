@@ -543,7 +543,7 @@ void AnalysisController::updateBusyBar() {
   if (!busy) showCountedBar();
 }
 
-void AnalysisController::narrowResults(const QString& what, ItemFilter keep) {
+void AnalysisController::narrowResults(const QString& what, ItemFilter keep, bool mark) {
   if (!counted_hits_) return;
   auto narrow = [hits = counted_hits_, keep = std::move(keep)](const std::atomic<bool>& stop) {
     ResultList list;  // the same documents and texts, only the items that hold it
@@ -555,10 +555,10 @@ void AnalysisController::narrowResults(const QString& what, ItemFilter keep) {
       if (keep(*hits, i)) list.items.push_back(hits->items[i]);
     return list;
   };
-  const auto show = [this, what](ResultList list) {
+  const auto show = [this, what, mark](ResultList list) {
     const std::size_t count = list.items.size();
-    retrieval_.showResults(std::move(list),
-                           utf8(narrowed_results_status(what.toStdString(), count)));
+    retrieval_.showResults(std::move(list), utf8(narrowed_results_status(what.toStdString(), count)),
+                           mark ? what : QString());
     bring_to_front(main_);
   };
   if (counted_hits_->size() <= kForegroundCopyRows) return show(narrow(std::atomic<bool>{false}));
@@ -601,6 +601,8 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
       if (!clusters_) return;
       const std::u16string text = clusters_->rows[row].text;
       const ClusterSide side = clusters_->side;
+      // A cluster of the hit is the hit itself, which is marked anyway.
+      const bool mark = side != ClusterSide::Hit;
       narrowResults(to_qstring(text), [text, side](const ResultList& list, std::size_t i) {
         switch (side) {
           case ClusterSide::Hit: return list.hit_text(i) == text;
@@ -611,7 +613,7 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
           }
         }
         return false;
-      });
+      }, mark);
       return;
     }
     case AnalysisTool::Dispersion: openMark(view_row, 0); return;

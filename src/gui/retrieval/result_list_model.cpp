@@ -48,6 +48,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case ui::KwicHitRole: return to_qstring(list.hit_text(row));
     case ui::KwicRightRole: return to_qstring(list.right_context(row));
     case ui::KwicLeftCharactersRole: return longest_left_;
+    case ui::KwicMarkRole: return mark_;
     case ui::KwicSuffixRole:
       return to_qstring(citation_suffix(list.documents.at(list.items[row].document).display_name));
     default: return {};

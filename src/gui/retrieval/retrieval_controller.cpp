@@ -272,9 +272,11 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
 
 const ResultList& RetrievalController::shownResults() const { return session_.shown(); }
 
-void RetrievalController::showResults(ResultList list, const QString& status_text) {
+void RetrievalController::showResults(ResultList list, const QString& status_text,
+                                      const QString& mark) {
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_sentences(std::move(list));
+  list_model_->setMark(mark);
   ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
@@ -282,6 +284,7 @@ void RetrievalController::showResults(ResultList list, const QString& status_tex
 void RetrievalController::showLastSearch(const QString& status_text) {
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_last_search();
+  list_model_->setMark({});
   ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
@@ -400,6 +403,7 @@ void RetrievalController::clearResults(bool aside) {
   } else {
     session_.clear_search();
   }
+  list_model_->setMark({});
   list_model_->refresh();
   showListStatus(QString());
   ui_.hitLine->clear();
@@ -483,6 +487,7 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   // The workers' reports may arrive out of order, the last of them below 100.
   emit searchProgress(100);
   const SearchResults& last = session_.accept_search(std::move(results));
+  list_model_->setMark({});
   list_model_->refresh();
   showOrderChoice(ResultOrder::Document);
   showListFromTop();

@@ -63,7 +63,8 @@ class RetrievalController : public QObject {
   const Session& session() const { return session_; }
   // What the result list shows now: the last search's items or, e.g., extracted sentences.
   const ResultList& shownResults() const;
-  void showResults(ResultList list, const QString& status_text);
+  // `mark`: a text the contexts show marked (what the list was narrowed to).
+  void showResults(ResultList list, const QString& status_text, const QString& mark = {});
   // The last search's items again, in the order found (no copy of them is made).
   void showLastSearch(const QString& status_text);
   // What the status line says of the result list (a search's summary, a stop). The line speaks

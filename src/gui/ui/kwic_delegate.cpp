@@ -63,6 +63,31 @@ QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& m
   return metrics.elidedText(hit, Qt::ElideMiddle, hit_room);
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark) {
+  std::vector<std::pair<qsizetype, qsizetype>> ranges;
+  if (mark.isEmpty()) return ranges;
+  for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + mark.size()))
+    ranges.emplace_back(at, mark.size());
+  return ranges;
+}
+
+namespace {
+
+// Underlays each occurrence of `mark` in `text`, drawn from `x` on, with `colour`.
+void underlay_marks(QPainter* painter, const QFontMetrics& metrics, const QRect& row, int x,
+                    const QString& text, const QString& mark, const QColor& colour) {
+  for (const auto& [start, length] : mark_ranges(text, mark)) {
+    const int from = x + metrics.horizontalAdvance(text.left(start));
+    const int width = metrics.horizontalAdvance(text.mid(start, length));
+    painter->fillRect(QRect(from, row.top() + 1, width, row.height() - 2), colour);
+  }
+}
+
+// The colour that marks a collocate or cluster: pale blue, apart from the hit's own colour.
+const QColor kMarkBackground(0xCC, 0xE4, 0xFF);
+
+}  // namespace
+
 KwicDelegate::KwicDelegate(const QColor& hit_background, QObject* parent)
     : QStyledItemDelegate(parent), hit_background_(hit_background) {}
 
@@ -128,8 +153,12 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(text_colour);
   const QRect left_area(row.left() + kMargin, row.top(), column - row.left() - kMargin,
                         row.height());
-  painter->drawText(left_area, Qt::AlignRight | Qt::AlignVCenter,
-                    metrics.elidedText(left, Qt::ElideLeft, left_area.width()));
+  const QString mark = index.data(KwicMarkRole).toString();
+  const QString left_shown = metrics.elidedText(left, Qt::ElideLeft, left_area.width());
+  underlay_marks(painter, metrics, row,
+                 left_area.left() + left_area.width() - metrics.horizontalAdvance(left_shown),
+                 left_shown, mark, kMarkBackground);
+  painter->drawText(left_area, Qt::AlignRight | Qt::AlignVCenter, left_shown);
 
   const QString suffix = one_line(index.data(KwicSuffixRole).toString());
   const QString shown_hit =
@@ -143,8 +172,13 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(text_colour);
   const QRect right_area(column + hit_width, row.top(), row.right() - column - hit_width,
                          row.height());
-  painter->drawText(right_area, Qt::AlignLeft | Qt::AlignVCenter,
-                    fit_right_text(right, suffix, metrics, right_area.width()));
+  const QString right_shown = fit_right_text(right, suffix, metrics, right_area.width());
+  // The citation is no context: a document's name holding the mark is left alone.
+  const qsizetype context_end =
+      right_shown.endsWith(suffix) ? right_shown.size() - suffix.size() : right_shown.size();
+  underlay_marks(painter, metrics, row, right_area.left(), right_shown.left(context_end), mark,
+                 kMarkBackground);
+  painter->drawText(right_area, Qt::AlignLeft | Qt::AlignVCenter, right_shown);
   painter->restore();
 }
 

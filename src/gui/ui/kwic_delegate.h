@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QString>
+#include <utility>
+#include <vector>
+
 #include <QStyledItemDelegate>
 
 namespace lantaro::ui {
@@ -19,6 +22,7 @@ enum KwicRole {
   // sits no further right than the list needs.
   KwicLeftCharactersRole,
   KwicSuffixRole,  // QString: drawn after the right context, names the document
+  KwicMarkRole,    // QString, the same for every row: a text marked wherever a context shows it
 };
 
 // The text after the hit, the right context then the suffix, as it fits in `width` pixels: the
@@ -30,6 +34,9 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
 // keep half the room: a longer hit keeps both its ends around a "…", so that the row still shows
 // where the hit ends and which document it comes from.
 QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room);
+
+// Where `mark` occurs in `text`, as (start, length) pairs in UTF-16 units, not overlapping.
+std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark);
 
 // The palette role of a selected row's text under `style`: Windows' own style paints a pale
 // selection and the text on it in the normal text colour, where the highlighted text colour

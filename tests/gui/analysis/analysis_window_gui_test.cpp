@@ -24,7 +24,9 @@
 #include "gui/corpus/corpus_controller.h"
 #include "gui/corpus/corpus_tree_model.h"
 #include "gui/retrieval/document_view.h"
+#include "gui/retrieval/result_list_model.h"
 #include "gui/retrieval/retrieval_controller.h"
+#include "gui/ui/kwic_delegate.h"
 #include "gui/ui/user_prompts.h"
 #include "gui/ui/window_builder.h"
 #include "support/gui_library.h"
@@ -205,6 +207,11 @@ class AnalysisWindowTest : public QObject {
     // A collocate narrows the result list to the lines holding it in their windows.
     f.analysis->activate(AnalysisTool::Collocates, 1);  // 乙: both hits
     QCOMPARE(f.retrieval->shownResults().size(), std::size_t{2});
+    // Its lines mark it; the whole list again marks nothing.
+    const QModelIndex first = f.retrieval->resultModel()->index(0, 0);
+    QCOMPARE(first.data(ui::KwicMarkRole).toString(), QStringLiteral("乙"));
+    f.analysis->restoreAllResults();
+    QVERIFY(f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toString().isEmpty());
   }
 
   // A long table sorts on a worker; a sort asked for meanwhile replaces it and ends up shown.

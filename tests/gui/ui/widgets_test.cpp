@@ -245,6 +245,12 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
                hit.contains(QStringLiteral("…")),
            qPrintable(hit));
   QVERIFY(metrics.horizontalAdvance(hit) <= full / 2);
+
+  // A collocate is marked wherever it occurs, each place once.
+  using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+  QCOMPARE(mark_ranges(context, QStringLiteral("不亦")), (Ranges{{0, 2}, {12, 2}}));
+  QCOMPARE(mark_ranges(QStringLiteral("乙乙乙"), QStringLiteral("乙乙")), (Ranges{{0, 2}}));
+  QVERIFY(mark_ranges(context, QString()).empty());
 }
 
 void WidgetsTest::selectedKwicTextFollowsTheStylesSelection() {
