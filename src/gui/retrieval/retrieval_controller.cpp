@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -251,8 +252,11 @@ bool RetrievalController::stopRunningWork() {
 RetrievalController::~RetrievalController() = default;
 
 bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
-  // The two-keyword syntax is easy to miss: explain it every time the box is entered.
-  if (watched == ui_.keywordBox && event->type() == QEvent::FocusIn)
+  // The two-keyword syntax is easy to miss: explain it every time the box is entered, though not
+  // when the window comes back to the front with the box's focus (say after a double-click in the
+  // analysis window): the user did not enter it then.
+  if (watched == ui_.keywordBox && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
     ui_.keywordHint->showAt(ui_.keywordBox, kKeywordHintTitle, kKeywordHint, kKeywordHintMsecs);
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

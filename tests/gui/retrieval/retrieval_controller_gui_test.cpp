@@ -629,6 +629,11 @@ class RetrievalControllerTest : public QObject {
       QTest::keyClick(keyword, Qt::Key_A);
       QTRY_VERIFY(!hint->isShown());
     }
+    // The window coming back to the front with the box's focus is no entering of it.
+    button->setFocus();
+    keyword->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(keyword->hasFocus());
+    QVERIFY(!hint->isShown());
   }
 
   // The GUI over the whole example library says exactly what `lantaro-cli search --json` says.
