@@ -14,7 +14,8 @@ std::string_view message_text(Message message) {
     case Message::DirectoryCreated: return "新目录创建成功！";
     case Message::DirectoryFailed: return "新目录创建失败！";
     case Message::NameNotUsable:
-      return "名称不可用：名称不能只有空格，不能含有 / \\ : * ? \" < > | 或控制字符，不能以“.”结尾，"
+      return "名称不可用：名称不能只有空格，不能含有 / \\ : * ? \" < > | "
+             "或控制字符，不能以“.”结尾，"
              "不能过长，也不能是 CON、NUL、COM1 等 Windows 保留的设备名！";
     case Message::NothingTicked: return "搜索前请先选择语料文献！";
     case Message::NoDocumentTicked: return "请在文献列表中选择要搜索的语料文件！";

@@ -449,8 +449,7 @@ void AnalysisController::exportWorkbook() {
     QWidget* parent = window_ ? static_cast<QWidget*>(window_) : main_;
     ui::show_message(parent, written);
     // Without a program for .xlsx files the table would be lost: the user may keep it as a file.
-    const std::optional<std::filesystem::path> target =
-        ui::ask_keep_workbook(parent, session_);
+    const std::optional<std::filesystem::path> target = ui::ask_keep_workbook(parent, session_);
     if (!target) return;
     auto keep = [sheet, rows, order, target = *target](const std::atomic<bool>&) {
       XlsxSpreadsheet kept(file_spreadsheet_options(target));
@@ -557,7 +556,8 @@ void AnalysisController::narrowResults(const QString& what, ItemFilter keep, boo
   };
   const auto show = [this, what, mark](ResultList list) {
     const std::size_t count = list.items.size();
-    retrieval_.showResults(std::move(list), utf8(narrowed_results_status(what.toStdString(), count)),
+    retrieval_.showResults(std::move(list),
+                           utf8(narrowed_results_status(what.toStdString(), count)),
                            mark ? what : QString());
     bring_to_front(main_);
   };
@@ -603,17 +603,20 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
       const ClusterSide side = clusters_->side;
       // A cluster of the hit is the hit itself, which is marked anyway.
       const bool mark = side != ClusterSide::Hit;
-      narrowResults(to_qstring(text), [text, side](const ResultList& list, std::size_t i) {
-        switch (side) {
-          case ClusterSide::Hit: return list.hit_text(i) == text;
-          case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;
-          case ClusterSide::Left: {
-            const std::u16string_view left = list.left_context(i);
-            return left.size() >= text.size() && left.substr(left.size() - text.size()) == text;
-          }
-        }
-        return false;
-      }, mark);
+      narrowResults(
+          to_qstring(text),
+          [text, side](const ResultList& list, std::size_t i) {
+            switch (side) {
+              case ClusterSide::Hit: return list.hit_text(i) == text;
+              case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;
+              case ClusterSide::Left: {
+                const std::u16string_view left = list.left_context(i);
+                return left.size() >= text.size() && left.substr(left.size() - text.size()) == text;
+              }
+            }
+            return false;
+          },
+          mark);
       return;
     }
     case AnalysisTool::Dispersion: openMark(view_row, 0); return;

@@ -520,8 +520,8 @@ void RetrievalController::showDocument(const Document& document) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   view_->showDocument(document, text, std::move(hits));
   QGuiApplication::restoreOverrideCursor();
-  document_status_ = utf8(
-      displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text)));
+  document_status_ =
+      utf8(displayed_document_status(utf16_to_utf8(document.display_name), character_count(*text)));
   ui_.tabs->setCurrentPage(kFullTextPage);
   showPageStatus();
 }

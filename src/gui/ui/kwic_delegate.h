@@ -3,13 +3,13 @@
 // highlight colour, with its left context right-aligned before it and the rest after it. The
 // model gives the pieces through the roles below; a row without a hit is drawn as a plain line.
 
+#include <utility>
+#include <vector>
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QString>
-#include <utility>
-#include <vector>
-
 #include <QStyledItemDelegate>
 
 namespace lantaro::ui {

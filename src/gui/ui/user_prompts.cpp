@@ -164,9 +164,9 @@ std::optional<QString> ask_save_file_once(QWidget* parent, const FileDialogOptio
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(save_dialog_folder(dialog.directory().absolutePath(),
-                                         options.library ? &options.library->run_directory()
-                                                         : nullptr));
+  dialog.setDirectory(
+      save_dialog_folder(dialog.directory().absolutePath(),
+                         options.library ? &options.library->run_directory() : nullptr));
   forget_entered_folder(dialog);
   dialog.setNameFilter(options.filter);
   dialog.setDefaultSuffix(options.defaultSuffix);

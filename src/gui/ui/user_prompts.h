@@ -44,7 +44,8 @@ struct FileDialogOptions {
 std::optional<QString> ask_open_file(QWidget* parent, const FileDialogOptions& options = {});
 // The save-file dialog (confirms before replacing; the folder must exist): the path, or nothing.
 // A path inside the library (or a file one of its documents links to) is refused with
-// "导出文件不能放在语料库文件夹中……" and the dialog asked again; a dialog that would open inside the library opens in the run directory.
+// "导出文件不能放在语料库文件夹中……" and the dialog asked again; a dialog that would open inside
+// the library opens in the run directory.
 std::optional<QString> ask_save_file(QWidget* parent, const FileDialogOptions& options = {});
 // The folder a save dialog about to open in `folder` opens in: the run directory in place of a
 // folder inside the library's corpus folder.

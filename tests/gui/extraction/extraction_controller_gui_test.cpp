@@ -227,8 +227,8 @@ class ExtractionControllerTest : public QObject {
       QCOMPARE(lines.takeLast(), status());
       QCOMPARE(lines, shown_items());
       const bool corner_item = shown_items().join(QString()).contains(QStringLiteral("「君子中庸"));
-      QCOMPARE(corner_item, run.mode == std::string_view("dialogue") ? run.corner_quotes
-                                                                     : !run.corner_quotes);
+      QCOMPARE(corner_item,
+               run.mode == std::string_view("dialogue") ? run.corner_quotes : !run.corner_quotes);
     }
   }
 
