@@ -280,20 +280,19 @@ void RetrievalController::showResults(ResultList list, const QString& status_tex
                                       const QString& mark) {
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_sentences(std::move(list));
-  list_model_->setMark(mark);
   ui::release_in_background(std::move(replaced));
-  showReplacedList(status_text);
+  showReplacedList(status_text, mark);
 }
 
 void RetrievalController::showLastSearch(const QString& status_text) {
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_last_search();
-  list_model_->setMark({});
   ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
 }
 
-void RetrievalController::showReplacedList(const QString& status_text) {
+void RetrievalController::showReplacedList(const QString& status_text, const QString& mark) {
+  list_model_->setMark(mark);
   list_model_->refresh();
   // The panel showed the line of an item of the list just replaced.
   clearBottomPanel();

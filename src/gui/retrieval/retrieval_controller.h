@@ -123,8 +123,9 @@ class RetrievalController : public QObject {
   // Empties the list, grid and summary lines; `aside`: the session keeps the last search aside.
   void clearResults(bool aside = false);
   void clearBottomPanel();
-  // After the session's list shown was replaced: the list from its top, with `status_text`.
-  void showReplacedList(const QString& status_text);
+  // After the session's list shown was replaced: the list from its top, with `status_text` and
+  // the text its contexts mark (none by default).
+  void showReplacedList(const QString& status_text, const QString& mark = {});
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
   // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.

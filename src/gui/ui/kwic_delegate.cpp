@@ -57,10 +57,14 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
   return metrics.elidedText(context, Qt::ElideRight, width - suffix_width) + suffix;
 }
 
-QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room) {
+QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room,
+                     int& width) {
   const int hit_room = std::max(room - suffix_width, room / 2);
-  if (metrics.horizontalAdvance(hit) <= hit_room) return hit;
-  return metrics.elidedText(hit, Qt::ElideMiddle, hit_room);
+  width = metrics.horizontalAdvance(hit);
+  if (width <= hit_room) return hit;
+  QString elided = metrics.elidedText(hit, Qt::ElideMiddle, hit_room);
+  width = metrics.horizontalAdvance(elided);
+  return elided;
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark) {
@@ -161,9 +165,9 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->drawText(left_area, Qt::AlignRight | Qt::AlignVCenter, left_shown);
 
   const QString suffix = one_line(index.data(KwicSuffixRole).toString());
-  const QString shown_hit =
-      fit_hit_text(hit, metrics.horizontalAdvance(suffix), metrics, row.right() - column);
-  const int hit_width = metrics.horizontalAdvance(shown_hit);
+  int hit_width = 0;
+  const QString shown_hit = fit_hit_text(hit, metrics.horizontalAdvance(suffix), metrics,
+                                         row.right() - column, hit_width);
   const QRect hit_area(column, row.top(), hit_width, row.height());
   painter->fillRect(hit_area.adjusted(0, 1, 0, -1), hit_background_);
   painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));

@@ -33,7 +33,9 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
 // The hit as it fits in `room` pixels, leaving `suffix_width` for the citation where the hit can
 // keep half the room: a longer hit keeps both its ends around a "…", so that the row still shows
 // where the hit ends and which document it comes from.
-QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room);
+// `width` is set to the width of what is returned.
+QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room,
+                     int& width);
 
 // Where `mark` occurs in `text`, as (start, length) pairs in UTF-16 units, not overlapping.
 std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark);

@@ -239,8 +239,10 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
 
   // A hit too long for the row keeps both ends and leaves the citation its room.
   const int suffix_width = metrics.horizontalAdvance(suffix);
-  QCOMPARE(fit_hit_text(context, suffix_width, metrics, full), context);
-  const QString hit = fit_hit_text(context, suffix_width, metrics, full / 2 + suffix_width);
+  int width = 0;
+  QCOMPARE(fit_hit_text(context, suffix_width, metrics, full, width), context);
+  const QString hit = fit_hit_text(context, suffix_width, metrics, full / 2 + suffix_width, width);
+  QCOMPARE(width, metrics.horizontalAdvance(hit));
   QVERIFY2(hit.startsWith(QStringLiteral("不亦")) && hit.endsWith(QStringLiteral("乎？")) &&
                hit.contains(QStringLiteral("…")),
            qPrintable(hit));
