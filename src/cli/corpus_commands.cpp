@@ -1,11 +1,13 @@
 #include "cli/corpus_commands.h"
 
+#include <optional>
 #include <ostream>
 
 #include "cli/command_line.h"
 #include "engine/common/messages.h"
 #include "engine/common/text.h"
 #include "engine/corpus/library_edit.h"
+#include "engine/corpus/library_tree.h"
 #include "engine/session/session.h"
 
 namespace lantaro {
@@ -17,13 +19,17 @@ int report(CliContext& context, Message message, Message success) {
   return message == success ? 0 : 1;
 }
 
-// "a\\b/" and "/a/b" name the directory "a/b".
-std::string location_argument(std::string text) {
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  while (!text.empty() && text.front() == '/') text.erase(text.begin());
-  return text;
+// The folder a --to or --in argument names, as the search's paths are read ("a\\b/", "/a/b" and
+// "./a" name "a/b" or "a"; "/" and "." the top level), or nothing after telling that the library
+// holds no such folder: a mistyped location is a slip in the arguments, as a mistyped path is.
+std::optional<std::string> location_argument(CliContext& context, const std::string& text) {
+  const std::optional<std::string> location = normalised_library_path(text);
+  if (location && location->empty()) return location;
+  const LibraryTree& library = library_session(context).library();
+  const std::optional<std::size_t> item = location ? library.find(*location) : std::nullopt;
+  if (item && library[*item].is_directory) return library[*item].relative_path;
+  context.err << "语料库中没有此路径：" << text << "\n";
+  return std::nullopt;
 }
 
 int bad_usage(CliContext& context, const std::string& what, const char* usage) {
@@ -81,7 +87,8 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
   if (!line.positionals.empty()) request.source_file = line.positionals.front();
   request.display_name = line.option("--name").value_or("");
   // Without --to the document goes to the top level of the library.
-  request.location = location_argument(line.option("--to").value_or(""));
+  request.location = location_argument(context, line.option("--to").value_or(""));
+  if (!request.location) return 2;
 
   bool replace = line.has_flag("--yes");
   Session session(context.run_directory);
@@ -104,9 +111,11 @@ int run_mkdir_command(const std::vector<std::string>& args, CliContext& context)
   if (line.positionals.size() > 1)
     return bad_usage(context, "多余的参数：" + line.positionals[1], usage);
   std::string name = line.positionals.empty() ? std::string() : line.positionals.front();
-  std::string parent = location_argument(line.option("--in").value_or(""));
+  const std::optional<std::string> parent =
+      location_argument(context, line.option("--in").value_or(""));
+  if (!parent) return 2;
   Session session(context.run_directory);
-  return report(context, session.create_directory(name, parent), Message::DirectoryCreated);
+  return report(context, session.create_directory(name, *parent), Message::DirectoryCreated);
 }
 
 }  // namespace lantaro

@@ -74,8 +74,9 @@ TEST_F(CorpusCommands, ImportRunsTheSameChecksAndReportsOnTheRightStream) {
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "../外"}), 1);
   EXPECT_EQ(err.str(), line(Message::NameNotUsable));
   EXPECT_FALSE(fs::exists(temp.path() / "run" / u8"外.txt"));
-  EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "书", "--to", "没有"}), 1);
-  EXPECT_EQ(err.str(), line(Message::ImportFailed));
+  // A location the library does not hold is a slip in the arguments, as a search path is.
+  EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "书", "--to", "没有"}), 2);
+  EXPECT_EQ(err.str(), "语料库中没有此路径：没有\n");
   EXPECT_EQ(run(lantaro::run_import_command, {file, file, "--name", "书"}), 2);
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name"}), 2);
 
@@ -107,12 +108,13 @@ TEST_F(CorpusCommands, MkdirAtTopLevelOrInsideADirectory) {
   EXPECT_EQ(run(lantaro::run_mkdir_command, {"经部"}), 1);
   EXPECT_EQ(err.str(), line(Message::DirectoryFailed));
   EXPECT_EQ(run(lantaro::run_mkdir_command, {".."}), 1);
-  EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "没有"}), 1);
-  EXPECT_EQ(err.str(), line(Message::DirectoryFailed));
+  EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "没有"}), 2);
+  EXPECT_EQ(err.str(), "语料库中没有此路径：没有\n");
+  EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "序"}), 2);  // a document
 
-  EXPECT_EQ(run(lantaro::run_mkdir_command, {"史部"}), 0);
+  EXPECT_EQ(run(lantaro::run_mkdir_command, {"史部", "--in", "."}), 0);
   EXPECT_EQ(out.str(), line(Message::DirectoryCreated));
-  EXPECT_EQ(run(lantaro::run_mkdir_command, {"注疏", "--in", "经部"}), 0);
+  EXPECT_EQ(run(lantaro::run_mkdir_command, {"注疏", "--in", "./经部/"}), 0);
   EXPECT_TRUE(fs::is_directory(temp.path() / "run" / "corpus" / u8"史部"));
   EXPECT_TRUE(fs::is_directory(temp.path() / "run" / "corpus" / u8"经部" / u8"注疏"));
   EXPECT_EQ(run(lantaro::run_mkdir_command, {"a", "b"}), 2);

@@ -143,6 +143,19 @@ std::optional<fs::path> entry_of_same_name(const fs::path& dir, std::string_view
   return fs::path();
 }
 
+enum class EntryKind { Folder, Document };
+
+// Whether `dir` holds an entry Windows would take for `name` that the tree shows as a folder (a
+// directory, not a link) or a document (a file, links followed); nothing when `dir` cannot be read.
+std::optional<bool> has_entry_of_kind(const fs::path& dir, std::string_view name, EntryKind kind) {
+  const std::optional<fs::path> existing = entry_of_same_name(dir, name);
+  if (!existing) return std::nullopt;
+  if (existing->empty()) return false;
+  std::error_code ec;
+  return kind == EntryKind::Folder ? fs::is_directory(fs::symlink_status(dir / *existing, ec))
+                                   : fs::is_regular_file(fs::status(dir / *existing, ec));
+}
+
 // Creates the corpus folder when a change to the top level finds it missing; remembers doing so
 // so a failed change can take it back.
 class CorpusFolderGuard {
@@ -234,6 +247,9 @@ ImportOutcome import_document(const fs::path& corpus, const ImportRequest& reque
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return outcome;
 
+  // The tree shows a document without its ".txt": beside a folder of that name it would be two
+  // items of one name, and the path naming both would reach only the folder.
+  if (has_entry_of_kind(*dir, *name, EntryKind::Folder).value_or(true)) return outcome;
   std::string file_name = *name + ".txt";
   std::optional<fs::path> existing = entry_of_same_name(*dir, file_name);
   if (!existing) return outcome;
@@ -281,6 +297,8 @@ Message create_library_directory(const fs::path& corpus, std::string_view name,
   if (!dir) return Message::DirectoryFailed;
   std::optional<fs::path> existing = entry_of_same_name(*dir, *usable);
   if (!existing || !existing->empty()) return Message::DirectoryFailed;
+  if (has_entry_of_kind(*dir, *usable + ".txt", EntryKind::Document).value_or(true))
+    return Message::DirectoryFailed;
   fs::path target = *dir / path_from_utf8(*usable);
 
   CorpusFolderGuard corpus_folder(corpus);

@@ -253,6 +253,12 @@ TEST_F(LibraryEdit, DirectoryCreationChecksAndBothKinds) {
   EXPECT_EQ(lantaro::create_library_directory(corpus, "注疏", "经部"), Message::DirectoryFailed);
   EXPECT_EQ(lantaro::create_library_directory(corpus, "论语.txt", "经部"),
             Message::DirectoryFailed);
+  // A folder and a document the tree would show under one name, in either order.
+  EXPECT_EQ(lantaro::create_library_directory(corpus, "论语", "经部"), Message::DirectoryFailed);
+  EXPECT_EQ(lantaro::create_library_directory(corpus, "論語", "经部"), Message::DirectoryCreated);
+  fs::remove(corpus / u8"经部" / u8"論語");
+  EXPECT_EQ(import("注疏", "经部").message, Message::ImportFailed);
+  EXPECT_EQ(import("注疏", "经部", true).message, Message::ImportFailed);
   EXPECT_EQ(snapshot(temp.path()), before);
 
   EXPECT_EQ(lantaro::create_library_directory(corpus, " 子部 ", ""), Message::DirectoryCreated);
