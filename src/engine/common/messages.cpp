@@ -181,6 +181,10 @@ std::string pattern_error_message(std::size_t position, PatternProblem problem,
     case PatternProblem::LookbehindNotFixed: reason = "向后断言的长度不固定"; break;
     case PatternProblem::Unterminated: reason = "名称、条件或注释没有结束"; break;
     case PatternProblem::NoSuchGroup: reason = "引用了不存在的分组"; break;
+    case PatternProblem::BadCodePoint:
+      reason = "字符编码无效（D800–DFFF 之间或大于 10FFFF 的编码不代表字符）";
+      break;
+    case PatternProblem::SingleUnit: reason = "不支持 \\C（它可能只匹配半个字）"; break;
     case PatternProblem::Other: reason = std::string(engine_reason_utf8); break;
   }
   return "正则表达式有误：第" + std::to_string(position) + "个字符处，" + reason;

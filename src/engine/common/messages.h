@@ -84,7 +84,9 @@ enum class PatternProblem {
   LookbehindNotFixed,
   Unterminated,
   NoSuchGroup,
-  Other,  // told in the engine's own words
+  BadCodePoint,  // a surrogate or beyond U+10FFFF
+  SingleUnit,    // \C, which could match half a character
+  Other,         // told in the engine's own words
 };
 
 // The exact Chinese text (UTF-8).

@@ -442,6 +442,10 @@ PatternProblem problem_of(int code) {
     case PCRE2_ERROR_MISSING_CALLOUT_CLOSING: return PatternProblem::Unterminated;
     case 115:  // reference to a group that does not exist
       return PatternProblem::NoSuchGroup;
+    case PCRE2_ERROR_UNICODE_DISALLOWED_CODE_POINT:
+    case PCRE2_ERROR_CODE_POINT_TOO_BIG: return PatternProblem::BadCodePoint;
+    case PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED:
+    case PCRE2_ERROR_BACKSLASH_C_LIBRARY_DISABLED: return PatternProblem::SingleUnit;
     default: return PatternProblem::Other;
   }
 }
@@ -456,7 +460,9 @@ std::size_t characters_before(std::u16string_view s, std::size_t units) {
   return count;
 }
 
-constexpr std::uint32_t kCompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+// \C matches one code unit, which could split a character and leave a hit's text ill-formed.
+constexpr std::uint32_t kCompileOptions =
+    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C;
 // About a second of backtracking for the interpreter and less for the JIT, per line.
 constexpr std::uint32_t kMatchLimit = 10'000'000;
 constexpr std::uint32_t kDepthLimit = 100'000;
@@ -497,9 +503,16 @@ std::variant<std::shared_ptr<const Pattern>, PatternRefusal> Pattern::compile(
   // Errors are told at the places the user typed, so the pattern as typed is compiled first.
   pcre2_code* code = compile_code(source, error, offset);
   if (!code) {
+    const PatternProblem problem = problem_of(error);
+    // The engine points after these escapes; the user looks for where they start.
+    if ((problem == PatternProblem::BadCodePoint || problem == PatternProblem::SingleUnit) &&
+        offset > 0) {
+      const std::size_t escape = source.rfind(u'\\', offset - 1);
+      if (escape != std::u16string_view::npos) offset = escape;
+    }
     return PatternRefusal{Message::PatternInvalid,
-                          pattern_error_message(characters_before(source, offset) + 1,
-                                                problem_of(error), engine_reason(error))};
+                          pattern_error_message(characters_before(source, offset) + 1, problem,
+                                                engine_reason(error))};
   }
   std::shared_ptr<Pattern> pattern(new Pattern);
   pattern->engine_ = std::make_unique<Engine>();

@@ -68,6 +68,14 @@ TEST(Pattern, RefusesWhatCannotBeSearchedWithATellingMessage) {
             "正则表达式有误：第1个字符处，重复符号前没有可重复的内容");
   form.keyword_text = u"\\p{Hanzi}";
   EXPECT_EQ(parse_search_form(form).refusal(), Message::PatternInvalid);
+  // No half of a character, neither named nor matched.
+  form.keyword_text = u"明\\x{D800}";
+  EXPECT_EQ(
+      parse_search_form(form).refusal_text(),
+      "正则表达式有误：第2个字符处，字符编码无效（D800–DFFF 之间或大于 10FFFF 的编码不代表字符）");
+  form.keyword_text = u"明\\C";
+  EXPECT_EQ(parse_search_form(form).refusal_text(),
+            "正则表达式有误：第2个字符处，不支持 \\C（它可能只匹配半个字）");
 
   for (const char16_t* empty : {u"明*", u"(明月)?", u"明|", u"^", u"\\b"}) {
     form.keyword_text = empty;
