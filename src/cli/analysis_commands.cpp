@@ -233,8 +233,11 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
 
 int run_clusters_command(const std::vector<std::string>& args, CliContext& context) {
   const SearchOptionParser search_options;
-  ParsedCommandLine parsed =
-      parse_command_line(args, analysis_syntax(&search_options, {"--length", "--side"}));
+  CommandLineSyntax syntax = analysis_syntax(&search_options, {"--length", "--side"});
+  // The display counts would be taken and then ignored: a cluster's reach is its length.
+  syntax.options.erase("--left");
+  syntax.options.erase("--right");
+  ParsedCommandLine parsed = parse_command_line(args, syntax);
   if (!parsed) return bad_arguments(context, parsed.refusal());
   const CommandLine& line = *parsed;
   ClusterRequest request;

@@ -64,10 +64,15 @@ const std::vector<CommandEntry>& commands() {
   return table;
 }
 
+// The two values of a search's 模式, which no usage line has room for.
+constexpr const char* kModeValues =
+    "模式：两关键词间隔字符数（默认）或 第二词在字符数范围（extract 中写作 --search-mode）\n";
+
 void print_usage(std::ostream& out) {
   out << "用法：lantaro-cli [--root 运行目录] 命令 [参数...]\n"
          "      lantaro-cli --version\n\n命令：\n";
   for (const auto& c : commands()) out << "  " << c.name << "\t" << c.summary << "\n";
+  out << "\n" << kModeValues << "退出码：0 成功，1 被拒绝或失败，2 参数有误\n";
 }
 
 // Takes --root and its value out of the arguments (it may stand anywhere before "--"): its value,
@@ -146,8 +151,9 @@ int run_arguments(std::vector<std::string> args, const RunDirectory& own, CliStr
     if (args[0] != c.name) continue;
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (asks_for_help(rest)) {
-      streams.out << "用法：lantaro-cli [--root 运行目录] " << (c.usage ? c.usage : c.summary)
-                  << "\n";
+      const std::string_view usage = c.usage ? c.usage : c.summary;
+      streams.out << "用法：lantaro-cli [--root 运行目录] " << usage << "\n";
+      if (usage.find("模式]") != std::string_view::npos) streams.out << kModeValues;
       return 0;
     }
     // Only a missing one: a corpus folder that is a file has the commands' own message.

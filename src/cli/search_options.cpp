@@ -91,8 +91,11 @@ const SearchResults* run_cli_search(const CliSearch& search, Session& session, C
   Outcome<const SearchResults*> results = session.search(*ticks, search.form, options);
   if (!results) {
     exit_code = refuse(context, results.refusal_text());
-    // The numbers come from options here, not from boxes: a bad one is a bad argument.
-    if (results.refusal() == Message::CountOutOfRange) exit_code = 2;
+    // The numbers and the fold level come from options here, not from boxes: a bad one is a bad
+    // argument.
+    if (results.refusal() == Message::CountOutOfRange ||
+        results.refusal() == Message::UnknownFoldLevel)
+      exit_code = 2;
     return nullptr;
   }
   exit_code = 0;

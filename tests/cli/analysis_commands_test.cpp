@@ -100,6 +100,7 @@ TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {
   EXPECT_EQ(run(run_collocates_command, {"--keyword", "之", "--min", "0"}), 1);
   EXPECT_EQ(err_.str(), "最低共现必须是正整数！\n");
   EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "up"}), 2);
+  EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "left", "--left", "0"}), 2);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(SearchCommandTest, FoldedAndPatternSearchesListTheFormsFound) {
   EXPECT_EQ(run({"--json", "--keyword", "明月"}), 0);
   EXPECT_EQ(out_.str().find("\"forms\""), std::string::npos);
 
-  EXPECT_EQ(run({"--keyword", "明月", "--fold", "简繁"}), 1);
+  EXPECT_EQ(run({"--keyword", "明月", "--fold", "简繁"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::UnknownFoldLevel)) + "\n");
   EXPECT_EQ(run({"--regex", "--keyword", "明月("}), 1);
   EXPECT_EQ(err_.str(), "正则表达式有误：第4个字符处，缺少右括号“)”\n");

@@ -237,8 +237,9 @@ void Session::show_last_search() {
 }
 
 bool Session::has_search_results() const {
-  // Sentences extracted from named documents count too (a command line run without a search).
-  return !shown().empty() || (last_ && last_->hit_documents() > 0);
+  // An extraction from named documents (a command line run without a search) counts even when it
+  // found nothing: there is then nothing to save, rather than no results.
+  return sentences_ || !shown().empty() || (last_ && last_->hit_documents() > 0);
 }
 
 Outcome<std::u16string> Session::export_text() const {
@@ -267,6 +268,7 @@ Outcome<WorkbookContent> Session::workbook_content() const {
   if (!has_search_results()) return Message::NoResultsToExport;
   WorkbookContent content{shown_shared(), {}};
   if (last_) content.grid = hit_grid_rows(*last_);
+  if (content.list->empty() && content.grid.empty()) return Message::NoResultsToExport;
   // Checked here too, so that a front end refuses before it starts any work.
   if (!workbook_holds(*content.list, content.grid)) return Message::ResultsExceedSheet;
   return content;

@@ -90,6 +90,15 @@ TEST_F(SessionTest, ShownListFollowsSearchesAndExtractions) {
   Session session(run());
   EXPECT_EQ(session.extraction_source().refusal(), Message::NoResultsToExtract);
   EXPECT_EQ(session.export_text().refusal(), Message::NoResultsToExtract);
+  {
+    // Sentences of named documents, without a search, that found nothing.
+    Session named(run());
+    ResultList none;
+    none.kind = ResultKind::Sentences;
+    named.show_sentences(none);
+    EXPECT_EQ(named.save_text(folder.path() / "out.txt"), Message::NothingToSave);
+    EXPECT_EQ(named.workbook_content().refusal(), Message::NoResultsToExport);
+  }
 
   auto ticks = *session.ticks_for_paths({});
   auto searched = session.search(ticks, form(u"学"));
