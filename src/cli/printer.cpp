@@ -408,6 +408,9 @@ void print_search_tail(Printer& out, const SearchResults& results, bool json) {
     print_rows_text(out, hit_grid_columns(), rows, hit_grid_row(results));
     out << std::u16string_view(results.status_line()) << "\n"
         << std::u16string_view(results.hit_line()) << "\n";
+    // What the window's hit line tells on hovering, every form here.
+    if (results.request.finds_forms() && !results.forms.empty())
+      out << std::u16string_view(results.forms_text(results.forms.size())) << "\n";
     return;
   }
   out << "],\n\"documents\":";

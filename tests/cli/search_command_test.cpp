@@ -84,9 +84,15 @@ TEST_F(SearchCommandTest, FoldedAndPatternSearchesListTheFormsFound) {
                             "{\"text\":\"明月光\",\"hits\":2},\n{\"text\":\"学而\",\"hits\":1}]"),
             std::string::npos)
       << out_.str();
+  // The text output ends with them too.
+  EXPECT_EQ(run({"--keyword", "学而", "--fold", "繁简"}), 0);
+  EXPECT_TRUE(out_.str().ends_with("检索到2种字形（按命中次数排列）：\n學而\t2\n学而\t1\n"))
+      << out_.str();
   // A plain search's hits all read as typed: no forms.
   EXPECT_EQ(run({"--json", "--keyword", "明月"}), 0);
   EXPECT_EQ(out_.str().find("\"forms\""), std::string::npos);
+  EXPECT_EQ(run({"--keyword", "明月"}), 0);
+  EXPECT_EQ(out_.str().find("种字形"), std::string::npos);
 
   EXPECT_EQ(run({"--keyword", "明月", "--fold", "简繁"}), 2);
   EXPECT_EQ(err_.str(), std::string(message_text(Message::UnknownFoldLevel)) + "\n");
