@@ -212,6 +212,7 @@ int run_collocates_command(const std::vector<std::string>& args, CliContext& con
   if (!minimum) return refuse(context, Message::CoOccurrenceMinimumOutOfRange);
   request.length = static_cast<int>(*length);
   request.min_freq = static_cast<std::uint64_t>(*minimum);
+  request.fold = results->request.fold;
   // The frequencies count over every document searched, with hits or not: as the search read
   // them, or read again.
   std::shared_ptr<const CollocateTable> table;
@@ -255,6 +256,8 @@ int run_clusters_command(const std::vector<std::string>& args, CliContext& conte
   form.left_text = form.right_text =
       utf8_to_utf16(std::to_string(request.side == ClusterSide::Hit ? 0 : 2 * request.length));
 
+  // A fold level the search refuses never reaches the counting.
+  request.fold = fold_level_from_name(form.fold_text).value_or(FoldLevel::None);
   Session& session = library_session(context);
   int exit_code = 0;
   ClusterCounter counter(request);

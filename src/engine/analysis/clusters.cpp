@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/analysis/form_classes.h"
 #include "engine/common/text.h"
 
 namespace lantaro {
@@ -116,6 +117,38 @@ void ClusterCounter::add(std::span<const ResultItem> items,
   });
 }
 
+namespace {
+
+// After a folded search, one row for the forms of each cluster: every hit has one written form
+// beside it, so a class's count is its forms' sum.
+void merge_forms(std::vector<ClusterRow>& rows, const FormClasses* classes) {
+  if (!classes) return;
+  std::vector<std::pair<std::u16string, ClusterRow>> keyed;
+  keyed.reserve(rows.size());
+  for (ClusterRow& row : rows) keyed.emplace_back(classes->fold(row.text), std::move(row));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return a.second.freq != b.second.freq ? a.second.freq > b.second.freq
+                                          : code_point_less(a.second.text, b.second.text);
+  });
+  rows.clear();
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    ClusterRow& form = keyed[i].second;
+    if (i > 0 && keyed[i - 1].first == keyed[i].first) {
+      ClusterRow& row = rows.back();
+      row.freq += form.freq;
+      row.text += u'/';
+      row.text += form.text;
+      row.forms.push_back(std::move(form.text));
+    } else {
+      form.forms.push_back(form.text);
+      rows.push_back(std::move(form));
+    }
+  }
+}
+
+}  // namespace
+
 ClusterTable ClusterCounter::finish() {
   ClusterTable table;
   table.side = request_.side;
@@ -131,10 +164,11 @@ ClusterTable ClusterCounter::finish() {
   });
   table.rows.reserve(counts.short_texts.size() + counts.long_texts.size());
   counts.short_texts.for_each([&](GramKey key, std::uint64_t freq) {
-    table.rows.push_back({unpack(key), freq});
+    table.rows.push_back({unpack(key), freq, {}});
   });
-  for (auto& [cluster, freq] : counts.long_texts) table.rows.push_back({cluster, freq});
+  for (auto& [cluster, freq] : counts.long_texts) table.rows.push_back({cluster, freq, {}});
   counts = Counts{};
+  if (request_.side != ClusterSide::Hit) merge_forms(table.rows, FormClasses::of(request_.fold));
   std::sort(table.rows.begin(), table.rows.end(), [](const ClusterRow& a, const ClusterRow& b) {
     return a.freq != b.freq ? a.freq > b.freq : code_point_less(a.text, b.text);
   });

@@ -16,6 +16,7 @@
 #include "engine/analysis/document_pass.h"
 #include "engine/analysis/ngram.h"
 #include "engine/retrieval/result_list.h"
+#include "engine/retrieval/search_request.h"
 
 namespace lantaro {
 
@@ -26,14 +27,21 @@ enum class ClusterSide { Left, Right, Hit };
 struct ClusterRequest {
   ClusterSide side = ClusterSide::Right;
   int length = 2;  // k characters, 1 … kMaxClusterLength; not used for the hit itself
+  // The fold of the search counted: beside the hit, its forms of one cluster make one row (the
+  // hit's own clusters are the forms it took, each its own row).
+  FoldLevel fold = FoldLevel::None;
 };
 
 // Refuses a length out of range ("词簇长度必须是1到5之间的整数！").
 std::optional<Message> check_cluster_request(const ClusterRequest& request);
 
 struct ClusterRow {
-  std::u16string text;
+  std::u16string text;  // after a folded search, the forms seen joined by "/"
   std::uint64_t freq = 0;
+  std::vector<std::u16string> forms;  // those forms, most frequent first; else empty
+
+  // Each text the row stands for beside the hits.
+  std::vector<std::u16string> texts() const { return forms.empty() ? std::vector{text} : forms; }
 };
 
 struct ClusterTable {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis/form_classes.h"
 #include "engine/analysis/frequency.h"
 
 namespace lantaro {
@@ -140,17 +141,34 @@ void sort_collocates(std::vector<CollocateRow>& rows, CollocateSort sort) {
   }
 }
 
+std::u16string CollocateTable::text(const CollocateRow& row) const {
+  std::u16string text;
+  for (const std::u16string& form : texts(row)) {
+    if (!text.empty()) text += u'/';
+    text += form;
+  }
+  return text;
+}
+
+std::vector<std::u16string> CollocateTable::texts(const CollocateRow& row) const {
+  std::vector<std::u16string> texts;
+  for (GramKey form : row.forms) texts.push_back(gram_text(form, length));
+  if (texts.empty()) texts.push_back(gram_text(row.key, length));
+  return texts;
+}
+
 CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
                                         const CollocateRequest& request,
                                         const AnalysisOptions& options) {
   return measure(request, [&](const std::vector<GramKey>& keys) {
-    return count_key_frequencies(searched, length_, keys, options);
+    return count_key_frequencies(searched, length_, keys, options, FormClasses::of(request.fold));
   });
 }
 
 CollocateTable CollocateCounter::finish(const CollocateRequest& request) {
-  return measure(request,
-                 [&](const std::vector<GramKey>& keys) { return characters_.frequencies(keys); });
+  return measure(request, [&](const std::vector<GramKey>& keys) {
+    return characters_.frequencies(keys, FormClasses::of(request.fold));
+  });
 }
 
 CollocateTable CollocateCounter::measure(
@@ -178,28 +196,61 @@ CollocateTable CollocateCounter::measure(
     other.table.clear();
     fold_plane(other);
   });
+  std::vector<CollocateRow> rows =
+      collocate_rows(counts, FormClasses::of(request.fold), request.min_freq);
   std::vector<GramKey> keys;
-  counts.for_each([&](GramKey key, const Count& count) {
-    if (count.freq >= request.min_freq) keys.push_back(key);
-  });
+  keys.reserve(rows.size());
+  for (const CollocateRow& row : rows) keys.push_back(row.key);
   KeyFrequencies frequencies = frequencies_of(keys);
   table.end = std::move(frequencies.end);
   if (!table.end.complete()) return table;
   table.total = frequencies.total;
-  table.rows.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const Count& count = *counts.find(keys[i]);
-    CollocateRow row;
-    row.key = keys[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].collocate_freq = frequencies.freqs[i];
+    measure_collocate(rows[i], table.hits, table.window, table.total);
+  }
+  table.rows = std::move(rows);
+  sort_collocates(table.rows, request.sort);
+  return table;
+}
+
+// A row for each n-gram counted in the windows, or after a folded search for each class of them:
+// every position holds one written form, so a class's counts are its forms' sums.
+std::vector<CollocateRow> CollocateCounter::collocate_rows(const GramTable<Count>& counts,
+                                                           const FormClasses* classes,
+                                                           std::uint64_t min_freq) const {
+  std::vector<CollocateRow> rows;
+  counts.for_each([&](GramKey key, const Count& count) {
+    if (!classes && count.freq < min_freq) return;  // a class may reach it with its other forms
+    CollocateRow& row = rows.emplace_back();
+    row.key = classes ? classes->fold(key, length_) : key;
+    if (classes) row.forms.push_back(key);
     row.freq = count.freq;
     row.left = count.left;
     row.right = count.right;
-    row.collocate_freq = frequencies.freqs[i];
-    measure_collocate(row, table.hits, table.window, table.total);
-    table.rows.push_back(row);
+  });
+  if (!classes) return rows;
+  // Each class's forms together, the most frequent first (ties in code point order).
+  std::sort(rows.begin(), rows.end(), [](const CollocateRow& a, const CollocateRow& b) {
+    if (!(a.key == b.key)) return a.key < b.key;
+    return a.freq != b.freq ? a.freq > b.freq : a.forms[0] < b.forms[0];
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (kept && rows[kept - 1].key == rows[i].key) {
+      CollocateRow& sum = rows[kept - 1];
+      sum.forms.push_back(rows[i].forms[0]);
+      sum.freq += rows[i].freq;
+      sum.left += rows[i].left;
+      sum.right += rows[i].right;
+    } else {
+      if (kept != i) rows[kept] = std::move(rows[i]);  // moved onto itself, its forms would go
+      ++kept;
+    }
   }
-  sort_collocates(table.rows, request.sort);
-  return table;
+  rows.resize(kept);
+  std::erase_if(rows, [&](const CollocateRow& row) { return row.freq < min_freq; });
+  return rows;
 }
 
 CollocateTable count_collocates(const ResultList& hits, const std::vector<Document>& searched,

@@ -18,8 +18,11 @@
 #include "engine/analysis/frequency.h"
 #include "engine/analysis/ngram.h"
 #include "engine/retrieval/result_list.h"
+#include "engine/retrieval/search_request.h"
 
 namespace lantaro {
+
+class FormClasses;
 
 inline constexpr int kMaxCollocateLength = 4;
 
@@ -29,13 +32,16 @@ struct CollocateRequest {
   int length = 1;              // n, 1 … kMaxCollocateLength
   std::uint64_t min_freq = 1;  // the least O shown
   CollocateSort sort = CollocateSort::Ll;
+  // The fold of the search counted: its forms of one n-gram make one row.
+  FoldLevel fold = FoldLevel::None;
 };
 
 // Refuses a length out of range ("搭配词长度必须是1到4之间的整数！").
 std::optional<Message> check_collocate_request(const CollocateRequest& request);
 
 struct CollocateRow {
-  GramKey key;
+  GramKey key;                       // after a folded search, the class (FormClasses::fold)
+  std::vector<GramKey> forms;        // after a folded search, the forms seen, most frequent first
   std::uint64_t left = 0;            // O_left: distinct positions inside left windows
   std::uint64_t right = 0;           // O_right
   std::uint64_t freq = 0;            // O: distinct positions inside any window
@@ -55,7 +61,10 @@ struct CollocateTable {
   std::vector<CollocateRow> rows;  // O ≥ the minimum, in the request's order
   AnalysisEnd end;
 
-  std::u16string text(const CollocateRow& row) const { return gram_text(row.key, length); }
+  // The row's n-gram, or its forms seen joined by "/".
+  std::u16string text(const CollocateRow& row) const;
+  // Each text the row stands for in the windows.
+  std::vector<std::u16string> texts(const CollocateRow& row) const;
 };
 
 // Gathers the windows of a search's items one document at a time, from any number of threads at
@@ -90,6 +99,9 @@ class CollocateCounter {
     GramTable<Count> table;
     std::vector<Count> plane;
   };
+  std::vector<CollocateRow> collocate_rows(const GramTable<Count>& counts,
+                                           const FormClasses* classes,
+                                           std::uint64_t min_freq) const;
   CollocateTable measure(
       const CollocateRequest& request,
       const std::function<KeyFrequencies(const std::vector<GramKey>&)>& frequencies);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/analysis/form_classes.h"
+
 namespace lantaro {
 namespace {
 
@@ -408,7 +410,8 @@ FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
 
 KeyFrequencies count_frequencies_of_keys(const std::vector<Document>& documents, int length,
                                          const std::vector<GramKey>& keys,
-                                         const AnalysisOptions& options) {
+                                         const AnalysisOptions& options,
+                                         const FormClasses* classes) {
   KeyFrequencies out;
   const unsigned worker_count = analysis_workers(options, documents.size());
   std::vector<std::uint64_t> totals(worker_count);
@@ -419,7 +422,7 @@ KeyFrequencies count_frequencies_of_keys(const std::vector<Document>& documents,
     read_document_texts(
         documents, options, worker_count, never, out.end,
         [&](unsigned, std::size_t, std::u16string_view text) { characters.add(text); });
-    KeyFrequencies counted = characters.frequencies(keys);
+    KeyFrequencies counted = characters.frequencies(keys, classes);
     out.total = counted.total;
     out.freqs = std::move(counted.freqs);
   } else {
@@ -431,6 +434,10 @@ KeyFrequencies count_frequencies_of_keys(const std::vector<Document>& documents,
                         [&](unsigned worker, std::size_t, std::u16string_view text) {
                           std::vector<std::uint64_t>& mine = counts[worker];
                           std::uint64_t positions = 0;
+                          // Folding keeps every Han character Han: the positions stay.
+                          const std::u16string folded =
+                              classes ? classes->fold(text) : std::u16string();
+                          if (classes) text = folded;
                           for_each_gram_prefetched(text, length, index, [&](GramKey key) {
                             ++positions;
                             if (const std::uint32_t* i = index.find(key)) ++mine[*i];
@@ -454,9 +461,9 @@ FrequencyTable count_frequencies(const std::vector<Document>& documents,
 
 KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
                                      const std::vector<GramKey>& keys,
-                                     const AnalysisOptions& options) {
+                                     const AnalysisOptions& options, const FormClasses* classes) {
   return within_memory<KeyFrequencies>(
-      [&] { return count_frequencies_of_keys(documents, length, keys, options); });
+      [&] { return count_frequencies_of_keys(documents, length, keys, options, classes); });
 }
 
 // Every character counted by code point, an array increment each: cheaper than asking whether it
@@ -471,13 +478,23 @@ void CharacterCounts::add(std::u16string_view text) {
   });
 }
 
-KeyFrequencies CharacterCounts::frequencies(const std::vector<GramKey>& keys) {
+KeyFrequencies CharacterCounts::frequencies(const std::vector<GramKey>& keys,
+                                            const FormClasses* classes) {
   KeyFrequencies out;
   out.freqs.assign(keys.size(), 0);
   const std::uint64_t* han = han_bit_table();
+  const auto count_of = [&](const std::vector<std::uint64_t>& counts, char32_t c) {
+    const std::span<const char32_t> members =
+        classes ? classes->members(c) : std::span<const char32_t>();
+    if (members.empty()) return c < counts.size() ? counts[c] : 0;
+    std::uint64_t sum = 0;
+    for (char32_t m : members) sum += m < counts.size() ? counts[m] : 0;
+    return sum;
+  };
   const auto sum = [&](const std::vector<std::uint64_t>& counts) {
     if (counts.empty()) return;
-    for (std::size_t i = 0; i < keys.size(); ++i) out.freqs[i] += counts[keys[i].low];
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      out.freqs[i] += count_of(counts, static_cast<char32_t>(keys[i].low));
     for (char32_t c = 0; c < kHanLimit; ++c)
       if (is_han_in(han, c)) out.total += counts[c];
   };

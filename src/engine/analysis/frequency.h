@@ -15,6 +15,8 @@
 
 namespace lantaro {
 
+class FormClasses;
+
 struct FrequencyRequest {
   int length = 1;  // n, 1 … kMaxGramLength
   std::uint64_t min_freq = 1;
@@ -58,9 +60,12 @@ struct KeyFrequencies {
   std::vector<std::uint64_t> freqs;
   AnalysisEnd end;
 };
+// With `classes`, the keys name classes of forms (FormClasses::fold), and each counts every
+// n-gram of its class.
 KeyFrequencies count_key_frequencies(const std::vector<Document>& documents, int length,
                                      const std::vector<GramKey>& keys,
-                                     const AnalysisOptions& options = {});
+                                     const AnalysisOptions& options = {},
+                                     const FormClasses* classes = nullptr);
 
 // Whole documents' characters counted by code point, from any number of threads at once: the
 // frequencies of single characters without a table of n-grams.
@@ -69,7 +74,8 @@ class CharacterCounts {
   void add(std::u16string_view text);
   // The frequencies of `keys` (single characters) and the Han characters in all, as
   // count_key_frequencies gives them.
-  KeyFrequencies frequencies(const std::vector<GramKey>& keys);
+  KeyFrequencies frequencies(const std::vector<GramKey>& keys,
+                             const FormClasses* classes = nullptr);
 
  private:
   // By code point, below kHanLimit; as many as the workers of most machines, as each is held

@@ -214,6 +214,7 @@ void AnalysisController::count(AnalysisTool tool) {
   if (!window_ || running()) return;
   const auto refuse = [this](Message message) { ui::show_message(window_, message); };
   std::shared_ptr<const ResultList> hits;
+  FoldLevel fold = FoldLevel::None;
   if (tool != AnalysisTool::Frequency) {
     const SearchResults* last = retrieval_.lastSearch();
     if (!last) return refuse(Message::NoSearchYet);
@@ -221,6 +222,7 @@ void AnalysisController::count(AnalysisTool tool) {
     // Shared, not copied: the list may hold millions of items.
     const std::shared_ptr<const SearchResults> search = session_.last_search_shared();
     hits = std::shared_ptr<const ResultList>(search, &search->list);
+    fold = search->request.fold;
   }
   switch (tool) {
     case AnalysisTool::Frequency: {
@@ -251,7 +253,7 @@ void AnalysisController::count(AnalysisTool tool) {
       std::vector<Document> searched =
           documents ? std::move(*documents) : std::vector<Document>(hits->documents);
       const CollocateRequest request{*length, static_cast<std::uint64_t>(*minimum),
-                                     CollocateSort::Ll};
+                                     CollocateSort::Ll, fold};
       return start(tool, [request, hits, searched = std::move(searched)](const AnalysisOptions& o) {
         Outcome out;
         out.hits = hits;
@@ -263,6 +265,7 @@ void AnalysisController::count(AnalysisTool tool) {
     }
     case AnalysisTool::Clusters: {
       ClusterRequest request;
+      request.fold = fold;
       request.side = static_cast<ClusterSide>(std::array{ClusterSide::Right, ClusterSide::Left,
                                                          ClusterSide::Hit}[static_cast<std::size_t>(
           std::clamp(ui_.clusterSideBox->currentIndex(), 0, 2))]);
@@ -542,7 +545,8 @@ void AnalysisController::updateBusyBar() {
   if (!busy) showCountedBar();
 }
 
-void AnalysisController::narrowResults(const QString& what, ItemFilter keep, bool mark) {
+void AnalysisController::narrowResults(const QString& what,
+                                       const std::vector<std::u16string>& marks, ItemFilter keep) {
   if (!counted_hits_) return;
   auto narrow = [hits = counted_hits_, keep = std::move(keep)](const std::atomic<bool>& stop) {
     ResultList list;  // the same documents and texts, only the items that hold it
@@ -554,11 +558,12 @@ void AnalysisController::narrowResults(const QString& what, ItemFilter keep, boo
       if (keep(*hits, i)) list.items.push_back(hits->items[i]);
     return list;
   };
-  const auto show = [this, what, mark](ResultList list) {
+  QStringList marked;
+  for (const std::u16string& mark : marks) marked << to_qstring(mark);
+  const auto show = [this, what, marked](ResultList list) {
     const std::size_t count = list.items.size();
     retrieval_.showResults(std::move(list),
-                           utf8(narrowed_results_status(what.toStdString(), count)),
-                           mark ? what : QString());
+                           utf8(narrowed_results_status(what.toStdString(), count)), marked);
     bring_to_front(main_);
   };
   if (counted_hits_->size() <= kForegroundCopyRows) return show(narrow(std::atomic<bool>{false}));
@@ -590,33 +595,37 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
     }
     case AnalysisTool::Collocates: {
       if (!collocates_) return;
-      const std::u16string text = collocates_->text(collocates_->rows[row]);
-      narrowResults(to_qstring(text), [text](const ResultList& list, std::size_t i) {
-        return list.left_context(i).find(text) != std::u16string_view::npos ||
-               list.right_context(i).find(text) != std::u16string_view::npos;
-      });
+      const CollocateRow& collocate = collocates_->rows[row];
+      const std::vector<std::u16string> forms = collocates_->texts(collocate);
+      narrowResults(to_qstring(collocates_->text(collocate)), forms,
+                    [forms](const ResultList& list, std::size_t i) {
+                      return std::any_of(forms.begin(), forms.end(), [&](const auto& form) {
+                        return list.left_context(i).find(form) != std::u16string_view::npos ||
+                               list.right_context(i).find(form) != std::u16string_view::npos;
+                      });
+                    });
       return;
     }
     case AnalysisTool::Clusters: {
       if (!clusters_) return;
-      const std::u16string text = clusters_->rows[row].text;
+      const ClusterRow& cluster = clusters_->rows[row];
+      const std::vector<std::u16string> forms = cluster.texts();
       const ClusterSide side = clusters_->side;
+      const auto beside = [side](const ResultList& list, std::size_t i, std::u16string_view text) {
+        switch (side) {
+          case ClusterSide::Hit: return list.hit_text(i) == text;
+          case ClusterSide::Right: return list.right_context(i).starts_with(text);
+          case ClusterSide::Left: return list.left_context(i).ends_with(text);
+        }
+        return false;
+      };
       // A cluster of the hit is the hit itself, which is marked anyway.
-      const bool mark = side != ClusterSide::Hit;
-      narrowResults(
-          to_qstring(text),
-          [text, side](const ResultList& list, std::size_t i) {
-            switch (side) {
-              case ClusterSide::Hit: return list.hit_text(i) == text;
-              case ClusterSide::Right: return list.right_context(i).substr(0, text.size()) == text;
-              case ClusterSide::Left: {
-                const std::u16string_view left = list.left_context(i);
-                return left.size() >= text.size() && left.substr(left.size() - text.size()) == text;
-              }
-            }
-            return false;
-          },
-          mark);
+      narrowResults(to_qstring(cluster.text),
+                    side != ClusterSide::Hit ? forms : std::vector<std::u16string>{},
+                    [forms, beside](const ResultList& list, std::size_t i) {
+                      return std::any_of(forms.begin(), forms.end(),
+                                         [&](const auto& form) { return beside(list, i, form); });
+                    });
       return;
     }
     case AnalysisTool::Dispersion: openMark(view_row, 0); return;

@@ -96,7 +96,9 @@ class AnalysisController : public QObject {
   // Narrows the main window's result list to the items `keep` accepts (on a worker for a long
   // list; a narrowing asked for meanwhile replaces it).
   using ItemFilter = std::function<bool(const ResultList&, std::size_t)>;
-  void narrowResults(const QString& what, ItemFilter keep, bool mark = true);
+  // Shows the items `keep` keeps, `marks` marked in their contexts.
+  void narrowResults(const QString& what, const std::vector<std::u16string>& marks,
+                     ItemFilter keep);
   void followSearch();
   // Fits the columns of a tool's table to the rows in view (only wider, if `widen_only`).
   void fitColumns(AnalysisTool tool, bool widen_only);

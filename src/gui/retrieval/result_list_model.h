@@ -24,7 +24,7 @@ class ResultListModel : public QAbstractListModel {
   void refresh();
   // A text to mark in the contexts of every row (a collocate the list was narrowed to); empty for
   // none.
-  void setMark(const QString& mark) { mark_ = mark; }
+  void setMark(const QStringList& mark) { mark_ = mark; }
   const ResultList& results() const { return source_(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,7 +34,7 @@ class ResultListModel : public QAbstractListModel {
  private:
   Source source_;
   int longest_left_ = 0;  // characters, for the hit column
-  QString mark_;
+  QStringList mark_;
 };
 
 }  // namespace lantaro

@@ -277,7 +277,7 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
 const ResultList& RetrievalController::shownResults() const { return session_.shown(); }
 
 void RetrievalController::showResults(ResultList list, const QString& status_text,
-                                      const QString& mark) {
+                                      const QStringList& mark) {
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_sentences(std::move(list));
   ui::release_in_background(std::move(replaced));
@@ -291,7 +291,7 @@ void RetrievalController::showLastSearch(const QString& status_text) {
   showReplacedList(status_text);
 }
 
-void RetrievalController::showReplacedList(const QString& status_text, const QString& mark) {
+void RetrievalController::showReplacedList(const QString& status_text, const QStringList& mark) {
   list_model_->setMark(mark);
   list_model_->refresh();
   // The panel showed the line of an item of the list just replaced.

@@ -64,7 +64,7 @@ class RetrievalController : public QObject {
   // What the result list shows now: the last search's items or, e.g., extracted sentences.
   const ResultList& shownResults() const;
   // `mark`: a text the contexts show marked (what the list was narrowed to).
-  void showResults(ResultList list, const QString& status_text, const QString& mark = {});
+  void showResults(ResultList list, const QString& status_text, const QStringList& mark = {});
   // The last search's items again, in the order found (no copy of them is made).
   void showLastSearch(const QString& status_text);
   // What the status line says of the result list (a search's summary, a stop). The line speaks
@@ -125,7 +125,7 @@ class RetrievalController : public QObject {
   void clearBottomPanel();
   // After the session's list shown was replaced: the list from its top, with `status_text` and
   // the text its contexts mark (none by default).
-  void showReplacedList(const QString& status_text, const QString& mark = {});
+  void showReplacedList(const QString& status_text, const QStringList& mark = {});
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
   // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.

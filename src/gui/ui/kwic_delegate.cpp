@@ -67,20 +67,28 @@ QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& m
   return elided;
 }
 
-std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark) {
+std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text,
+                                                         const QStringList& marks) {
+  std::vector<std::pair<qsizetype, qsizetype>> found;
+  for (const QString& mark : marks) {
+    if (mark.isEmpty()) continue;
+    for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + mark.size()))
+      found.emplace_back(at, mark.size());
+  }
+  std::sort(found.begin(), found.end());
   std::vector<std::pair<qsizetype, qsizetype>> ranges;
-  if (mark.isEmpty()) return ranges;
-  for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + mark.size()))
-    ranges.emplace_back(at, mark.size());
+  for (const auto& range : found)
+    if (ranges.empty() || range.first >= ranges.back().first + ranges.back().second)
+      ranges.push_back(range);
   return ranges;
 }
 
 namespace {
 
-// Underlays each occurrence of `mark` in `text`, drawn from `x` on, with `colour`.
+// Underlays each occurrence of the marks in `text`, drawn from `x` on, with `colour`.
 void underlay_marks(QPainter* painter, const QFontMetrics& metrics, const QRect& row, int x,
-                    const QString& text, const QString& mark, const QColor& colour) {
-  for (const auto& [start, length] : mark_ranges(text, mark)) {
+                    const QString& text, const QStringList& marks, const QColor& colour) {
+  for (const auto& [start, length] : mark_ranges(text, marks)) {
     const int from = x + metrics.horizontalAdvance(text.left(start));
     const int width = metrics.horizontalAdvance(text.mid(start, length));
     painter->fillRect(QRect(from, row.top() + 1, width, row.height() - 2), colour);
@@ -157,7 +165,7 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(text_colour);
   const QRect left_area(row.left() + kMargin, row.top(), column - row.left() - kMargin,
                         row.height());
-  const QString mark = index.data(KwicMarkRole).toString();
+  const QStringList mark = index.data(KwicMarkRole).toStringList();
   const QString left_shown = metrics.elidedText(left, Qt::ElideLeft, left_area.width());
   underlay_marks(painter, metrics, row,
                  left_area.left() + left_area.width() - metrics.horizontalAdvance(left_shown),

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 namespace lantaro::ui {
@@ -22,7 +23,7 @@ enum KwicRole {
   // sits no further right than the list needs.
   KwicLeftCharactersRole,
   KwicSuffixRole,  // QString: drawn after the right context, names the document
-  KwicMarkRole,    // QString, the same for every row: a text marked wherever a context shows it
+  KwicMarkRole,  // QStringList, the same for every row: texts marked wherever a context shows them
 };
 
 // The text after the hit, the right context then the suffix, as it fits in `width` pixels: the
@@ -37,8 +38,10 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
 QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room,
                      int& width);
 
-// Where `mark` occurs in `text`, as (start, length) pairs in UTF-16 units, not overlapping.
-std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text, const QString& mark);
+// Where the marks occur in `text`, as (start, length) pairs in UTF-16 units, in order and not
+// overlapping (where two would, the first found stays).
+std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text,
+                                                         const QStringList& marks);
 
 // The palette role of a selected row's text under `style`: Windows' own style paints a pale
 // selection and the text on it in the normal text colour, where the highlighted text colour

@@ -182,6 +182,35 @@ TEST(Collocates, APositionInTwoWindowsCountsOnce) {
   }
 }
 
+TEST(Collocates, AfterAFoldedSearchTheFormsOfOneNGramAreOneRow) {
+  TempFolder folder;
+  const std::vector<Document> docs = {
+      write_gbk_document(folder, "a.txt", u"学而时习之，學而時習之"),
+      write_gbk_document(folder, "b.txt", u"时时習習")};
+  const ResultList hits = search(docs, u"而", 2).list;
+  using Rows = std::vector<std::tuple<std::u16string, std::uint64_t, std::uint64_t>>;
+  const auto rows = [](const CollocateTable& t) {
+    Rows out;
+    for (const CollocateRow& row : t.rows)
+      out.emplace_back(t.text(row), row.freq, row.collocate_freq);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const CollocateRequest written{1, 1, CollocateSort::Freq};
+  EXPECT_EQ(count_collocates(hits, docs, written).rows.size(), 6u);
+  CollocateRequest folded = written;
+  folded.fold = FoldLevel::Traditional;
+  const CollocateTable one = count_collocates(hits, docs, folded);
+  // f_c counts every form of the class, in windows or not; N and W stay.
+  EXPECT_EQ(rows(one), (Rows{{u"习/習", 2, 4}, {u"学/學", 2, 2}, {u"时/時", 2, 4}}));
+  EXPECT_EQ(one.total, 14u);
+  EXPECT_EQ(one.window, 6u);
+  EXPECT_EQ(one.texts(one.rows[0]).size(), 2u);
+  folded.length = 2;
+  const CollocateTable two = count_collocates(hits, docs, folded);
+  EXPECT_EQ(rows(two), (Rows{{u"时习/時習", 2, 3}}));  // b's 时習 is one of them
+}
+
 TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
   TempFolder folder;
   const std::vector<Document> docs = {
@@ -203,6 +232,20 @@ TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
       count_clusters(search(docs, u"之乎者也。之乎哉", 0).list, {ClusterSide::Hit, 0});
   ASSERT_EQ(eight.rows.size(), 1u);
   EXPECT_EQ(eight.rows[0].text, u"之乎者也。之乎哉");
+
+  // After a folded search the forms beside the hits make one row; the hit's own forms stay apart.
+  const std::vector<Document> forms = {write_gbk_document(folder, "b.txt", u"學而時習，学而时习")};
+  const ResultList folded = search(forms, u"而", 2).list;
+  ClusterRequest beside{ClusterSide::Right, 2};
+  beside.fold = FoldLevel::Traditional;
+  const ClusterTable merged = count_clusters(folded, beside);
+  ASSERT_EQ(merged.rows.size(), 1u);
+  EXPECT_EQ(merged.rows[0].text, u"时习/時習");
+  EXPECT_EQ(merged.rows[0].freq, 2u);
+  EXPECT_EQ(merged.rows[0].texts(), (std::vector<std::u16string>{u"时习", u"時習"}));
+  const ClusterTable hit_forms =
+      count_clusters(search(forms, u"學而", 0).list, {ClusterSide::Hit, 0, FoldLevel::Traditional});
+  EXPECT_EQ(hit_forms.rows.size(), 1u);
 }
 
 TEST(Dispersion, OneRowPerDocumentWithHitsAndTheirPlaces) {

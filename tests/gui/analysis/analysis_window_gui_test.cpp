@@ -209,9 +209,10 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(f.retrieval->shownResults().size(), std::size_t{2});
     // Its lines mark it; the whole list again marks nothing.
     const QModelIndex first = f.retrieval->resultModel()->index(0, 0);
-    QCOMPARE(first.data(ui::KwicMarkRole).toString(), QStringLiteral("乙"));
+    QCOMPARE(first.data(ui::KwicMarkRole).toStringList(), QStringList{QStringLiteral("乙")});
     f.analysis->restoreAllResults();
-    QVERIFY(f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toString().isEmpty());
+    QVERIFY(
+        f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toStringList().isEmpty());
   }
 
   // A long table sorts on a worker; a sort asked for meanwhile replaces it and ends up shown.

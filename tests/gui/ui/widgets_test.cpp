@@ -250,9 +250,13 @@ void WidgetsTest::narrowKwicRowsKeepTheCitation() {
 
   // A collocate is marked wherever it occurs, each place once.
   using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
-  QCOMPARE(mark_ranges(context, QStringLiteral("不亦")), (Ranges{{0, 2}, {12, 2}}));
-  QCOMPARE(mark_ranges(QStringLiteral("乙乙乙"), QStringLiteral("乙乙")), (Ranges{{0, 2}}));
-  QVERIFY(mark_ranges(context, QString()).empty());
+  QCOMPARE(mark_ranges(context, {QStringLiteral("不亦")}), (Ranges{{0, 2}, {12, 2}}));
+  QCOMPARE(mark_ranges(QStringLiteral("乙乙乙"), {QStringLiteral("乙乙")}), (Ranges{{0, 2}}));
+  QVERIFY(mark_ranges(context, {QString()}).empty());
+  // A collocate's several forms, in the order they stand; overlaps keep the first.
+  QCOMPARE(
+      mark_ranges(QStringLiteral("為甲爲乙爲"), {QStringLiteral("爲"), QStringLiteral("為甲")}),
+      (Ranges{{0, 2}, {2, 1}, {4, 1}}));
 }
 
 void WidgetsTest::selectedKwicTextFollowsTheStylesSelection() {
