@@ -1,5 +1,6 @@
 #include "cli/corpus_commands.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -84,7 +85,13 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
     return bad_usage(context, "多余的参数：" + line.positionals[1], usage);
 
   ImportRequest request;
-  if (!line.positionals.empty()) request.source_file = line.positionals.front();
+  if (!line.positionals.empty()) {
+    request.source_file = line.positionals.front();
+    // A mistyped file is a slip in the arguments; the window's dialog only offers files.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_from_utf8(request.source_file), ec))
+      return bad_arguments(context, "找不到要导入的文件：" + request.source_file);
+  }
   request.display_name = line.option("--name").value_or("");
   // Without --to the document goes to the top level of the library.
   request.location = location_argument(context, line.option("--to").value_or(""));

@@ -78,6 +78,8 @@ TEST_F(CorpusCommands, ImportRunsTheSameChecksAndReportsOnTheRightStream) {
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "书", "--to", "没有"}), 2);
   EXPECT_EQ(err.str(), "语料库中没有此路径：没有\n");
   EXPECT_EQ(run(lantaro::run_import_command, {file, file, "--name", "书"}), 2);
+  EXPECT_EQ(run(lantaro::run_import_command, {file + "x", "--name", "书"}), 2);
+  EXPECT_EQ(err.str(), "找不到要导入的文件：" + file + "x\n");
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name"}), 2);
 
   EXPECT_EQ(run(lantaro::run_import_command, {file, "--name", "书", "--to", "蒙学/"}), 0);
