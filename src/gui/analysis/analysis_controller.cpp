@@ -72,6 +72,9 @@ AnalysisController::AnalysisController(ui::DesignedWindow* main,
           &AnalysisController::openWindow);
   connect(&retrieval_, &RetrievalController::searchFinished, this,
           &AnalysisController::followSearch);
+  // The tables count the main window's search and ticks: they close with it, and a window left
+  // open (or minimised, out of sight) would keep the program running.
+  main_->installEventFilter(this);
 }
 
 // Tables counted over an earlier search would lead double-clicks back to its items while the main
@@ -644,6 +647,7 @@ void AnalysisController::openMark(int view_row, std::size_t hit) {
 }
 
 bool AnalysisController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == main_ && window_) window_->close();
   // The event type first: the viewport also reports events while the window is being destroyed,
   // when window_ no longer points to a whole window.
   if (event->type() == QEvent::MouseButtonPress && window_ && dispersion_ &&

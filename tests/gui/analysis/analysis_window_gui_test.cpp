@@ -180,6 +180,13 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(std::filesystem::file_size(kept) > 0);
   }
 
+  void closingTheMainWindowClosesTheAnalysisWindow() {
+    Fixture f;
+    QVERIFY(f.analysis->window());
+    f.window->close();
+    QTRY_VERIFY(!f.analysis->window());  // deleted on close, later
+  }
+
   void collocatesNeedASearchAndCopyTheSelectedRows() {
     Fixture f;
     {
