@@ -120,6 +120,11 @@ Outcome<const SearchResults*> Session::search(const std::vector<unsigned char>& 
   return &accept_search(std::move(results));
 }
 
+std::shared_ptr<const ResultList> Session::sortable() const {
+  if (sentences_) return sentences_->kind == ResultKind::Search ? sentences_ : nullptr;
+  return last_ ? std::shared_ptr<const ResultList>(last_, &last_->list) : nullptr;
+}
+
 const ResultList& Session::found() const {
   static const ResultList nothing;
   if (sentences_) return *sentences_;
@@ -145,13 +150,14 @@ bool Session::sort_shown(ResultOrder order, Collation collation) {
 std::optional<SortJob> Session::sort_job(ResultOrder order, Collation collation) const {
   // Extracted sentences have no hit to sort by; the order found needs no sorting, and document
   // order is the same under every collation.
-  if (sentences_ || !last_ || order == ResultOrder::Document) return {};
+  std::shared_ptr<const ResultList> list = sortable();
+  if (!list || order == ResultOrder::Document) return {};
   if (order == order_ && collation == collation_) return {};
-  return SortJob{last_, order, collation, generation_};
+  return SortJob{std::move(list), order, collation, generation_};
 }
 
 bool Session::accept_sort(const SortJob& job, ResultList sorted) {
-  if (job.generation != generation_ || job.search != last_) return false;
+  if (job.generation != generation_ || job.list != sortable()) return false;
   sorted_ = std::make_shared<const ResultList>(std::move(sorted));
   order_ = job.order;
   collation_ = job.collation;
@@ -159,8 +165,8 @@ bool Session::accept_sort(const SortJob& job, ResultList sorted) {
 }
 
 ResultList sorted_items(const SortJob& job) {
-  ResultList sorted = job.search->list;  // documents and items copied, texts and spans shared
-  apply_result_order(sorted, result_order(job.search->list, job.order, job.collation));
+  ResultList sorted = *job.list;  // documents and items copied, texts and spans shared
+  apply_result_order(sorted, result_order(*job.list, job.order, job.collation));
   return sorted;
 }
 

@@ -47,12 +47,12 @@ struct WorkbookContent {
 // A sort of the list shown, to run on any thread: it holds the search it sorts, so it stays valid
 // whatever the session does meanwhile.
 struct SortJob {
-  std::shared_ptr<const SearchResults> search;
+  std::shared_ptr<const ResultList> list;  // the search's items, or a list narrowed from them
   ResultOrder order = ResultOrder::Left;
   Collation collation = Collation::CodePoint;
   std::uint64_t generation = 0;  // the list shown it was made for
 };
-// The search's items in the job's order (a copy; texts and span buffers shared).
+// The job's list in its order (a copy; texts and span buffers shared).
 ResultList sorted_items(const SortJob& job);
 
 // Documents read for work on whole texts; those that could not be read are listed apart.
@@ -234,6 +234,8 @@ class Session {
   std::optional<Aside> aside_;
 
   const ResultList& found() const;
+  // The list a sort reorders: the search's items, or hits narrowed from them (never sentences).
+  std::shared_ptr<const ResultList> sortable() const;
   // Whether there is anything to export: a list shown, or a search that found something (whose
   // list shown may be empty after an extraction). Exports refuse only when not.
   bool has_search_results() const;

@@ -343,7 +343,7 @@ void RetrievalController::sortResults(ResultOrder order, Collation collation) {
   std::optional<ResultItem> reading;
   if (current.isValid()) reading = session_.shown().items[static_cast<std::size_t>(current.row())];
   std::optional<SortJob> job = session_.sort_job(order, collation);
-  if (!job || job->search->list.size() <= kForegroundSortLimit) {
+  if (!job || job->list->size() <= kForegroundSortLimit) {
     const ResultOrder before = session_.shown_order();
     const Collation collated = session_.shown_collation();
     std::shared_ptr<const ResultList> replaced = session_.shown_shared();

@@ -216,6 +216,16 @@ TEST_F(SessionTest, ShownOrderAndWhatFollowsIt) {
   ASSERT_EQ(content->grid.size(), 2u);
   EXPECT_EQ(*session.export_text(), result_text(session.shown()));
 
+  // Hits narrowed from the search (a collocate's lines) sort too, and their document order is
+  // their own.
+  ResultList narrowed = found;
+  narrowed.items = {found.items[1], found.items[2]};
+  session.show_sentences(narrowed);
+  ASSERT_TRUE(session.sort_shown(ResultOrder::Left));
+  EXPECT_EQ(session.shown().items, (std::vector<ResultItem>{found.items[2], found.items[1]}));
+  ASSERT_TRUE(session.sort_shown(ResultOrder::Document));
+  EXPECT_EQ(session.shown().items, narrowed.items);
+
   session.show_sentences(
       session.extract(*session.extraction_source(), ExtractionMode::AllSentences).list);
   EXPECT_NE(session.shown_generation(), generation);
