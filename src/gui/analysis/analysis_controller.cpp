@@ -101,6 +101,7 @@ void AnalysisController::followSearch() {
     summary->clear();
     summary->setToolTip(QString());
   }
+  if (!running()) showCountedBar();  // a page emptied here no longer looks counted
 }
 
 AnalysisController::~AnalysisController() {

@@ -104,6 +104,10 @@ QVariant AnalysisTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant AnalysisTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // A count or measure is read from the top: its first click puts the largest there, while the
+  // words' column starts in order.
+  if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal)
+    return section == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (!rows_) return {};

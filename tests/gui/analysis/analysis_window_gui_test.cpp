@@ -134,6 +134,14 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(f.cell(AnalysisTool::Frequency, 4, 0), QStringLiteral("甲"));
     table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("之"));  // ties keep their order
+    // A click on another count's title puts its largest first.
+    QHeaderView* header = table->horizontalHeader();
+    f.analysis->window()->show();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 3), QStringLiteral("2"));
 
     ui::PromptCapture prompts;
     const std::filesystem::path target = f.library.folder.path() / "freq.txt";
@@ -220,6 +228,10 @@ class AnalysisWindowTest : public QObject {
     f.analysis->restoreAllResults();
     QVERIFY(
         f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toStringList().isEmpty());
+    // A new search empties the page, and its bar.
+    QVERIFY(f.search(QStringLiteral("乙")));
+    QCOMPARE(f.analysis->model(AnalysisTool::Collocates)->rowCount(), 0);
+    QCOMPARE(f.analysis->controls().progressBar->value(), 0);
   }
 
   // A long table sorts on a worker; a sort asked for meanwhile replaces it and ends up shown.
