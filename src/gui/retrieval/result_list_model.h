@@ -25,6 +25,7 @@ class ResultListModel : public QAbstractListModel {
   // A text to mark in the contexts of every row (a collocate the list was narrowed to); empty for
   // none.
   void setMark(const QStringList& mark) { mark_ = mark; }
+  const QStringList& mark() const { return mark_; }
   const ResultList& results() const { return source_(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -375,9 +375,14 @@ void RetrievalController::showSorted(ResultOrder order, std::optional<ResultItem
   const std::vector<ResultItem>& items = session_.shown().items;
   const auto found = std::find(items.begin(), items.end(), *reading);
   if (found == items.end()) return;
-  const QModelIndex row = list_model_->index(static_cast<int>(found - items.begin()));
-  ui_.resultList->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-  scrollWhenLaidOut(row);
+  showRow(static_cast<int>(found - items.begin()));
+}
+
+void RetrievalController::showRow(int row) {
+  const QModelIndex index = list_model_->index(row);
+  if (!index.isValid()) return;
+  ui_.resultList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  scrollWhenLaidOut(index);
 }
 
 void RetrievalController::scrollWhenLaidOut(const QModelIndex& row) {
@@ -435,7 +440,9 @@ void RetrievalController::search() {
   }
 
   // Nothing of an earlier search or extraction may pass for part of this one; it is only set
-  // aside, so that a stopped search leaves the earlier results as they were.
+  // aside, so that a stopped search leaves the earlier results as they were, where they were read.
+  aside_row_ = ui_.resultList->currentIndex().row();
+  aside_mark_ = list_model_->mark();
   clearResults(true);
   clearBottomPanel();
   ui_.threadInfoBox->clear();
@@ -474,8 +481,10 @@ void RetrievalController::finishSearch(SearchResults results, bool stopped) {
   // there are.
   if (stopped || results.stopped) {
     session_.restore_search();
+    list_model_->setMark(aside_mark_);
     list_model_->refresh();
     showOrderChoice(session_.shown_order());
+    showRow(aside_row_);
     if (const SearchResults* earlier = session_.last_search()) {
       grid_model_->setResults(*earlier);
       ui_.hitLine->setText(to_qstring(earlier->hit_line()));

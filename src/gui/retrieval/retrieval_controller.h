@@ -13,6 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "engine/common/run_directory.h"
 #include "engine/corpus/document.h"
@@ -128,6 +129,8 @@ class RetrievalController : public QObject {
   void showReplacedList(const QString& status_text, const QStringList& mark = {});
   void finishSearch(SearchResults results, bool stopped);
   void showSorted(ResultOrder order, std::optional<ResultItem> reading);
+  // Selects `row` of the list and brings it into view once the list is laid out.
+  void showRow(int row);
   // Scrolls the list to `row` once its layout, which runs a batch at a time, has reached it.
   void scrollWhenLaidOut(const QModelIndex& row);
   void followScrollTarget(int tries);
@@ -153,6 +156,9 @@ class RetrievalController : public QObject {
   ui::ReplacingJob<QString> copy_{this};
   int busy_ = 0;  // other features' work under way
   QPersistentModelIndex scroll_target_;
+  // The list a search set aside: where the user was reading, and what it marked.
+  int aside_row_ = -1;
+  QStringList aside_mark_;
   std::function<void()> stop_;     // set while stoppable work runs
   QElapsedTimer stoppable_ended_;  // since stoppable work last ended
   QString search_caption_;         // the search button's designed caption

@@ -294,6 +294,8 @@ class RetrievalControllerTest : public QObject {
     const QStringList earlier = list_texts(*lib.retrieval->resultModel());
     const QString hits = lib.hit_line();
     lib.window->show();
+    auto* list = lib.control(ui::main_controls::resultList);
+    list->setCurrentIndex(lib.retrieval->resultModel()->index(1));
     for (bool by_escape : {false, true}) {
       QSignalSpy finished(lib.retrieval, &RetrievalController::searchFinished);
       lib.set_keyword(QStringLiteral("子曰"));
@@ -311,6 +313,7 @@ class RetrievalControllerTest : public QObject {
       QCOMPARE(lib.hit_line(), hits);
       QCOMPARE(lib.status(), QStringLiteral("检索已停止，结果列表保持不变。"));
       QVERIFY(lib.retrieval->session().shown_order() == ResultOrder::Left);
+      QCOMPARE(list->currentIndex().row(), 1);  // the row being read, still selected
     }
     // An Esc just after the work ended was meant to stop it; with nothing running for a while, Esc
     // closes the window as before.
