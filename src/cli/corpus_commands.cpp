@@ -23,10 +23,10 @@ int report(CliContext& context, Message message, Message success) {
 // The folder a --to or --in argument names, as the search's paths are read ("a\\b/", "/a/b" and
 // "./a" name "a/b" or "a"; "/" and "." the top level), or nothing after telling that the library
 // holds no such folder: a mistyped location is a slip in the arguments, as a mistyped path is.
-std::optional<std::string> location_argument(CliContext& context, const std::string& text) {
+std::optional<std::string> location_argument(CliContext& context, const LibraryTree& library,
+                                             const std::string& text) {
   const std::optional<std::string> location = normalised_library_path(text);
   if (location && location->empty()) return location;
-  const LibraryTree& library = library_session(context).library();
   const std::optional<std::size_t> item = location ? library.find(*location) : std::nullopt;
   if (item && library[*item].is_directory) return library[*item].relative_path;
   context.err << "语料库中没有此路径：" << text << "\n";
@@ -93,12 +93,15 @@ int run_import_command(const std::vector<std::string>& args, CliContext& context
       return bad_arguments(context, "找不到要导入的文件：" + request.source_file);
   }
   request.display_name = line.option("--name").value_or("");
+  // Not the command's library session: a folder elsewhere that cannot be listed is no failure of
+  // an import.
+  Session session(context.run_directory);
   // Without --to the document goes to the top level of the library.
-  request.location = location_argument(context, line.option("--to").value_or(""));
+  request.location =
+      location_argument(context, session.library(), line.option("--to").value_or(""));
   if (!request.location) return 2;
 
   bool replace = line.has_flag("--yes");
-  Session session(context.run_directory);
   ImportOutcome outcome = session.import_document(request, [&](std::string_view name) {
     if (!replace)
       context.err << replace_document_question(name) << message_text(Message::ReplaceWithYes)
@@ -118,10 +121,10 @@ int run_mkdir_command(const std::vector<std::string>& args, CliContext& context)
   if (line.positionals.size() > 1)
     return bad_usage(context, "多余的参数：" + line.positionals[1], usage);
   std::string name = line.positionals.empty() ? std::string() : line.positionals.front();
-  const std::optional<std::string> parent =
-      location_argument(context, line.option("--in").value_or(""));
-  if (!parent) return 2;
   Session session(context.run_directory);
+  const std::optional<std::string> parent =
+      location_argument(context, session.library(), line.option("--in").value_or(""));
+  if (!parent) return 2;
   return report(context, session.create_directory(name, *parent), Message::DirectoryCreated);
 }
 
