@@ -151,6 +151,7 @@ void AnalysisController::prepareWindow() {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move in it
     view->setSortingEnabled(true);
     view->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
     // Only the plot takes the room left; numbers stay next to their words.

@@ -208,6 +208,14 @@ bool CorpusController::eventFilter(QObject* watched, QEvent* event) {
       if (view_->currentIndex().isValid()) toggle(view_->currentIndex());
       return true;
     }
+    // Enter opens a document as a double click does (a folder opens and closes as before).
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      const std::size_t item = model_->itemOf(view_->currentIndex());
+      if (item != kNoParent && !model_->tree()[item].is_directory) {
+        emit documentActivated(model_->tree().document(item));
+        return true;
+      }
+    }
     setCause(kKeyboard);
     return false;
   }

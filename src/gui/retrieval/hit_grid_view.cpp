@@ -82,6 +82,8 @@ void show_model(QTableView* grid, HitGridModel* model) {
   header->setStretchLastSection(true);
   header->setSortIndicator(HitGridModel::SerialColumn, Qt::AscendingOrder);
   grid->setSortingEnabled(true);
+  // Tab goes on to the next control: the arrows move between cells.
+  grid->setTabKeyNavigation(false);
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ class CorpusTreeTest : public QObject {
     QCOMPARE(doubles.size(), 3);
     QCOMPARE(activated.size(), 1);
     QVERIFY(!view->isExpanded(item(0)));
+
+    // Enter opens the current document too, and nothing on a directory.
+    view->setCurrentIndex(item(7));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(activated.size(), 2);
+    view->setCurrentIndex(item(0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(activated.size(), 2);
   }
 
   void doubleClickedDocumentIsShownOnTheFullTextPage() {
