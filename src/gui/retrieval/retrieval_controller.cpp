@@ -14,12 +14,14 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 
@@ -133,6 +135,11 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
   });
   connect(ui_.keywordBox, &QLineEdit::returnPressed, this, [this] {
     if (!stop_) search();
+  });
+  // From anywhere in the window back to the keyword, ready to be typed over.
+  connect(new QShortcut(QKeySequence::Find, main_), &QShortcut::activated, this, [this] {
+    ui_.keywordBox->setFocus(Qt::ShortcutFocusReason);
+    ui_.keywordBox->selectAll();
   });
   ui_.resultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   addCopyCommands();

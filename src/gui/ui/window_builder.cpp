@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -453,6 +456,11 @@ DesignedWindow* build_window(WindowId id, QWidget* parent) {
     widget->setEnabled(d.enabled);
     if (takes_focus(d.kind)) widget->setFocusPolicy(d.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     if (!d.hint.isEmpty()) widget->setToolTip(d.hint);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !d.shortcut.isEmpty()) {
+      // Not the button's own shortcut, which the next caption it is given would replace.
+      auto* keys = new QShortcut(QKeySequence(d.shortcut, QKeySequence::PortableText), button);
+      QObject::connect(keys, &QShortcut::activated, button, &QAbstractButton::click);
+    }
     if (!d.contextMenu.isEmpty()) add_context_menu(widget, d.contextMenu);
     if (d.kind == ControlKind::PictureBox) fill_picture_box(static_cast<QLabel*>(widget), d);
 

@@ -131,6 +131,10 @@ class C {
     d_.hint = u8(value);
     return std::move(*this);
   }
+  C&& shortcut(const char* keys) && {
+    d_.shortcut = u8(keys);
+    return std::move(*this);
+  }
   C&& picture(const char* resource, int width, int height, const char* hint = nullptr) && {
     d_.picture = u8(resource);
     d_.pictureSize = QSize(width, height);
@@ -207,36 +211,43 @@ WindowDefinition main_window() {
           .in("分组框1")
           .tab()
           .text("加入语料")
+          .shortcut("Ctrl+I")
           .picture(":/art/toolbar/add_corpus.svg", 70, 50),
       C(K::PictureButton, main_controls::refreshButton, 130, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("刷新文献")
+          .shortcut("F5")
           .picture(":/art/toolbar/refresh.svg", 70, 50),
       C(K::PictureButton, main_controls::exportExcelButton, 246, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("结果导出到EXCEL")
+          .shortcut("Ctrl+Shift+E")
           .picture(":/art/toolbar/export_excel.svg", 70, 50),
       C(K::PictureButton, main_controls::exportTxtButton, 362, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("结果导出到TXT")
+          .shortcut("Ctrl+Shift+T")
           .picture(":/art/toolbar/export_txt.svg", 70, 50),
       C(K::PictureButton, main_controls::extractionButton, 480, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("文献语句提取")
+          .shortcut("Ctrl+Shift+D")
           .picture(":/art/toolbar/extraction.svg", 70, 50),
       C(K::PictureButton, main_controls::helpButton, 602, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("操作帮助")
+          .shortcut("F1")
           .picture(":/art/toolbar/help.svg", 70, 50),
       C(K::PictureButton, main_controls::analysisButton, 718, 11, 80, 80)
           .in("分组框1")
           .tab()
           .text("统计分析")
+          .shortcut("Ctrl+Shift+S")
           .picture(":/art/toolbar/analysis.svg", 70, 50),
       C(K::PictureButton, main_controls::sponsorButton, 823, 11, 80, 80)
           .in("分组框1")

@@ -119,6 +119,7 @@ struct ControlDefinition {
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 
   QString hint;       // tooltip
+  QString shortcut;   // buttons: the keys that click it (QKeySequence's portable text)
   QString picture;    // resource path of an SVG picture
   QSize pictureSize;  // size the picture is drawn at (buttons); boxes fit it to themselves
   PictureFit pictureFit = PictureFit::Centre;

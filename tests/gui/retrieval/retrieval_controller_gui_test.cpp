@@ -315,6 +315,12 @@ class RetrievalControllerTest : public QObject {
       QVERIFY(lib.retrieval->session().shown_order() == ResultOrder::Left);
       QCOMPARE(list->currentIndex().row(), 1);  // the row being read, still selected
     }
+    // Ctrl+F goes back to the keyword, ready to be typed over.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    auto* keyword = qobject_cast<QLineEdit*>(lib.control(ui::main_controls::keywordBox));
+    QTRY_VERIFY(keyword->hasFocus());
+    QCOMPARE(keyword->selectedText(), keyword->text());
     // An Esc just after the work ended was meant to stop it; with nothing running for a while, Esc
     // closes the window as before.
     QTest::keyClick(lib.window.get(), Qt::Key_Escape);

@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -135,6 +138,11 @@ void BuiltWindowsTest::everyControlMatchesItsDefinition() {
     QVERIFY2(widget->isHidden() == (!d.visible || on_hidden_page), where.constData());
     if (!d.text.isEmpty()) QCOMPARE(shown_text(widget), plain(d.text));
     QCOMPARE(widget->toolTip(), d.hint);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      const auto* keys = button->findChild<QShortcut*>();
+      QCOMPARE(keys ? keys->key() : QKeySequence(),
+               QKeySequence(d.shortcut, QKeySequence::PortableText));
+    }
     if (d.tabStop) QVERIFY2(widget->focusPolicy() & Qt::TabFocus, where.constData());
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       QCOMPARE(edit->isReadOnly(), d.readOnly);
