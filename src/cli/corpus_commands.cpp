@@ -29,7 +29,7 @@ std::optional<std::string> location_argument(CliContext& context, const LibraryT
   if (location && location->empty()) return location;
   const std::optional<std::size_t> item = location ? library.find(*location) : std::nullopt;
   if (item && library[*item].is_directory) return library[*item].relative_path;
-  context.err << "语料库中没有此路径：" << text << "\n";
+  context.err << (item ? "此路径是文献，不是目录：" : "语料库中没有此路径：") << text << "\n";
   return std::nullopt;
 }
 

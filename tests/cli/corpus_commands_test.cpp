@@ -112,7 +112,8 @@ TEST_F(CorpusCommands, MkdirAtTopLevelOrInsideADirectory) {
   EXPECT_EQ(run(lantaro::run_mkdir_command, {".."}), 1);
   EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "没有"}), 2);
   EXPECT_EQ(err.str(), "语料库中没有此路径：没有\n");
-  EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "序"}), 2);  // a document
+  EXPECT_EQ(run(lantaro::run_mkdir_command, {"新", "--in", "序"}), 2);
+  EXPECT_EQ(err.str(), "此路径是文献，不是目录：序\n");
 
   EXPECT_EQ(run(lantaro::run_mkdir_command, {"史部", "--in", "."}), 0);
   EXPECT_EQ(out.str(), line(Message::DirectoryCreated));

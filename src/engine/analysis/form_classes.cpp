@@ -27,28 +27,35 @@ const FormClasses* FormClasses::of(FoldLevel level) {
 FormClasses::FormClasses(FoldLevel level) {
   const VariantFold fold =
       level == FoldLevel::Traditional ? VariantFold::Traditional : VariantFold::Variants;
-  // The forms a search folds are nearly, not quite, closed under "also a form of": the classes
-  // are what the relation joins, so that every member names the same class.
-  std::vector<char32_t>& parent = fold_;
-  parent.resize(kLimit);
-  std::iota(parent.begin(), parent.end(), char32_t{0});
-  const auto root = [&](char32_t c) {
-    while (parent[c] != c) c = parent[c] = parent[parent[c]];
-    return c;
+  fold_.resize(kLimit);
+  std::iota(fold_.begin(), fold_.end(), char32_t{0});
+  // "Also a form of" is symmetric but not transitive (於 and 亏 are both forms of 于, not of each
+  // other): a class holds only characters that are forms of one another, as a search folds them.
+  // Taken from the lowest character up, each class starts with its lowest member.
+  std::vector<bool> placed(kLimit);
+  const auto related = [&](char32_t a, char32_t b) {
+    const std::span<const char32_t> forms = variant_forms(a, fold);
+    return std::find(forms.begin(), forms.end(), b) != forms.end();
   };
-  std::vector<char32_t> folded;
   for (char32_t c = 0; c < kLimit; ++c) {
     const std::span<const char32_t> forms = variant_forms(c, fold);
-    if (forms.empty()) continue;
-    folded.push_back(c);
-    for (char32_t f : forms) {
-      if (f >= kLimit) continue;
-      const char32_t a = root(c), b = root(f);
-      parent[std::max(a, b)] = std::min(a, b);  // the lowest member stays the root
+    if (placed[c] || forms.empty()) continue;
+    std::vector<char32_t> members{c};
+    std::vector<char32_t> candidates(forms.begin(), forms.end());
+    std::sort(candidates.begin(), candidates.end());
+    for (char32_t f : candidates) {
+      if (f >= kLimit || placed[f]) continue;
+      if (std::all_of(members.begin(), members.end(), [&](char32_t m) { return related(f, m); }))
+        members.push_back(f);
     }
+    if (members.size() < 2) continue;
+    std::sort(members.begin(), members.end());
+    for (char32_t m : members) {
+      placed[m] = true;
+      fold_[m] = c;
+    }
+    members_[c] = std::move(members);
   }
-  for (char32_t c : folded) members_[root(c)].push_back(c);  // in code point order
-  for (char32_t c : folded) parent[c] = root(c);
 }
 
 std::span<const char32_t> FormClasses::members(char32_t representative) const {

@@ -19,7 +19,7 @@ class FormClasses {
   static const FormClasses* of(FoldLevel level);
 
   // The class a character belongs to, named by its lowest member; the character itself when it
-  // has no other form.
+  // has no other form. The members of a class are all forms of one another.
   char32_t fold(char32_t c) const { return c < fold_.size() ? fold_[c] : c; }
   // Every member of the class fold(c) names, the lowest first; empty for a character without
   // other forms.

@@ -8,8 +8,10 @@
 #include "engine/analysis/clusters.h"
 #include "engine/analysis/collocates.h"
 #include "engine/analysis/dispersion.h"
+#include "engine/analysis/form_classes.h"
 #include "engine/analysis/frequency.h"
 #include "engine/common/text.h"
+#include "engine/retrieval/matcher.h"
 #include "engine/retrieval/searcher.h"
 #include "support/test_support.h"
 
@@ -209,6 +211,27 @@ TEST(Collocates, AfterAFoldedSearchTheFormsOfOneNGramAreOneRow) {
   folded.length = 2;
   const CollocateTable two = count_collocates(hits, docs, folded);
   EXPECT_EQ(rows(two), (Rows{{u"时习/時習", 2, 3}}));  // b's 时習 is one of them
+}
+
+TEST(FormClasses, HoldOnlyCharactersThatAreFormsOfOneAnother) {
+  // 发 has two traditional forms, 發 and 髮, which are not forms of each other.
+  const FormClasses& classes = *FormClasses::of(FoldLevel::Traditional);
+  EXPECT_EQ(classes.fold(U'發'), U'发');
+  EXPECT_EQ(classes.fold(U'髮'), U'髮');
+  EXPECT_EQ(classes.fold(U'之'), U'之');
+  for (FoldLevel level : {FoldLevel::Traditional, FoldLevel::Variants}) {
+    const FormClasses& c = *FormClasses::of(level);
+    const FormsOf forms = forms_of(level);
+    for (char32_t x = 0x4E00; x < 0xA000; ++x) {
+      const std::span<const char32_t> members = c.members(c.fold(x));
+      for (char32_t m : members) {
+        const std::span<const char32_t> of_m = forms(m);
+        for (char32_t n : members)
+          ASSERT_TRUE(n == m || std::find(of_m.begin(), of_m.end(), n) != of_m.end())
+              << static_cast<unsigned>(m) << " " << static_cast<unsigned>(n);
+      }
+    }
+  }
 }
 
 TEST(Clusters, CountsOnlyHitsWithKCharactersInTheirLine) {
