@@ -26,7 +26,7 @@ int report(CliContext& context, Message message, Message success) {
 std::optional<std::string> location_argument(CliContext& context, const LibraryTree& library,
                                              const std::string& text) {
   const std::optional<std::string> location = normalised_library_path(text);
-  if (location && location->empty()) return location;
+  if (location && location->empty()) return std::string();
   const std::optional<std::size_t> item = location ? library.find(*location) : std::nullopt;
   if (item && library[*item].is_directory) return library[*item].relative_path;
   context.err << (item ? "此路径是文献，不是目录：" : "语料库中没有此路径：") << text << "\n";
