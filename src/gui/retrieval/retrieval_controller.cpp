@@ -35,6 +35,7 @@
 #include "gui/ui/background_task.h"
 #include "gui/ui/balloon_tip.h"
 #include "gui/ui/designed_window.h"
+#include "gui/ui/kwic_delegate.h"
 #include "gui/ui/qt_text.h"
 #include "gui/ui/tab_control.h"
 #include "gui/ui/user_prompts.h"
@@ -580,7 +581,28 @@ void RetrievalController::showItemLine(std::size_t index) {
   hit.setPosition(static_cast<int>(offset + map.toView(hit_end - begin)), QTextCursor::KeepAnchor);
   QTextCharFormat format;
   format.setBackground(kPanelHitBackground);
-  ui_.bottomPanel->setExtraSelections({QTextEdit::ExtraSelection{hit, format}});
+  QList<QTextEdit::ExtraSelection> selections{QTextEdit::ExtraSelection{hit, format}};
+  // A collocate's or cluster's marks, where the list shows them: in the item's contexts.
+  QTextCharFormat marked;
+  marked.setBackground(ui::kContextMarkBackground);
+  const auto mark_in = [&](std::size_t from, std::size_t to) {
+    from = std::max(from, begin);
+    to = std::min(to, begin + line->length);
+    if (from >= to) return;
+    const QString context = to_qstring(text.substr(from, to - from));
+    for (const auto& [start, length] : ui::mark_ranges(context, list_model_->mark())) {
+      const std::size_t at = from + static_cast<std::size_t>(start) - begin;
+      QTextCursor cursor(ui_.bottomPanel->document());
+      cursor.setPosition(static_cast<int>(offset + map.toView(at)));
+      cursor.setPosition(
+          static_cast<int>(offset + map.toViewEnd(at + static_cast<std::size_t>(length))),
+          QTextCursor::KeepAnchor);
+      selections.append(QTextEdit::ExtraSelection{cursor, marked});
+    }
+  };
+  mark_in(item.start, item.hit_start);
+  mark_in(hit_end, item.start + item.length);
+  ui_.bottomPanel->setExtraSelections(selections);
   QTextCursor caret(ui_.bottomPanel->document());
   caret.setPosition(hit.selectionStart());
   ui_.bottomPanel->setTextCursor(caret);

@@ -95,9 +95,6 @@ void underlay_marks(QPainter* painter, const QFontMetrics& metrics, const QRect&
   }
 }
 
-// The colour that marks a collocate or cluster: pale blue, apart from the hit's own colour.
-const QColor kMarkBackground(0xCC, 0xE4, 0xFF);
-
 }  // namespace
 
 KwicDelegate::KwicDelegate(const QColor& hit_background, QObject* parent)
@@ -169,7 +166,7 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QString left_shown = metrics.elidedText(left, Qt::ElideLeft, left_area.width());
   underlay_marks(painter, metrics, row,
                  left_area.left() + left_area.width() - metrics.horizontalAdvance(left_shown),
-                 left_shown, mark, kMarkBackground);
+                 left_shown, mark, kContextMarkBackground);
   painter->drawText(left_area, Qt::AlignRight | Qt::AlignVCenter, left_shown);
 
   const QString suffix = one_line(index.data(KwicSuffixRole).toString());
@@ -189,7 +186,7 @@ void KwicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const qsizetype context_end =
       right_shown.endsWith(suffix) ? right_shown.size() - suffix.size() : right_shown.size();
   underlay_marks(painter, metrics, row, right_area.left(), right_shown.left(context_end), mark,
-                 kMarkBackground);
+                 kContextMarkBackground);
   painter->drawText(right_area, Qt::AlignLeft | Qt::AlignVCenter, right_shown);
   painter->restore();
 }

@@ -38,6 +38,9 @@ QString fit_right_text(const QString& context, const QString& suffix, const QFon
 QString fit_hit_text(const QString& hit, int suffix_width, const QFontMetrics& metrics, int room,
                      int& width);
 
+// The colour that marks a collocate or cluster in a context: pale blue, apart from the hit's own.
+inline const QColor kContextMarkBackground{0xCC, 0xE4, 0xFF};
+
 // Where the marks occur in `text`, as (start, length) pairs in UTF-16 units, in order and not
 // overlapping (where two would, the first found stays).
 std::vector<std::pair<qsizetype, qsizetype>> mark_ranges(const QString& text,

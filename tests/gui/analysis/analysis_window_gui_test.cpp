@@ -225,6 +225,11 @@ class AnalysisWindowTest : public QObject {
     // Its lines mark it; the whole list again marks nothing.
     const QModelIndex first = f.retrieval->resultModel()->index(0, 0);
     QCOMPARE(first.data(ui::KwicMarkRole).toStringList(), QStringList{QStringLiteral("乙")});
+    // So does the bottom panel's line of the row being read, beside the hit.
+    f.controls.resultList->setCurrentIndex(first);
+    const auto panel = f.controls.bottomPanel->extraSelections();
+    QCOMPARE(panel.size(), 2);
+    QCOMPARE(panel.last().cursor.selectedText(), QStringLiteral("乙"));
     f.analysis->restoreAllResults();
     QVERIFY(
         f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toStringList().isEmpty());
