@@ -309,17 +309,12 @@ void AnalysisController::start(AnalysisTool tool,
 
   // Progress crosses to this thread only when the bar would move.
   auto last = std::make_shared<std::atomic<int>>(-1);
-  QPointer<AnalysisController> self(this);
   AnalysisOptions options;
-  options.progress = [self, last](std::size_t done, std::size_t all) {
+  // Emitted on the worker, the signal is queued to the bar, its number copied by Qt; this
+  // controller waits for its work before it goes.
+  options.progress = [this, last](std::size_t done, std::size_t all) {
     const int percent = all ? static_cast<int>(done * 100 / all) : 100;
-    if (last->exchange(percent) == percent) return;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, percent] {
-          if (self) emit self->countProgress(percent);
-        },
-        Qt::QueuedConnection);
+    if (last->exchange(percent) != percent) emit countProgress(percent);
   };
   job_.start(
       [work = std::move(work), options, tool](const std::atomic<bool>& stop) mutable {

@@ -48,6 +48,8 @@ ExportController::ExportController(ui::DesignedWindow* main, const ui::MainWindo
   connect(ui.exportTxtButton, &QAbstractButton::clicked, this, &ExportController::openTextExport);
   connect(ui.exportExcelButton, &QAbstractButton::clicked, this,
           &ExportController::exportToSpreadsheet);
+  connect(this, &ExportController::workbookProgress, this, &ExportController::showProgress,
+          Qt::QueuedConnection);
 }
 
 ExportController::~ExportController() {
@@ -150,18 +152,13 @@ void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
 
   // Progress crosses to this thread only when a bar would move.
   auto last = std::make_shared<std::atomic<int>>(-1);
-  QPointer<ExportController> self(this);
-  auto report = [self, last](const SpreadsheetProgress& p) {
+  // Emitted on the exporting thread, the signal is queued to this thread, its numbers copied by
+  // Qt; this controller lets the export finish before it goes.
+  auto report = [this, last](const SpreadsheetProgress& p) {
     const int upper = percent(p.rows_written, p.rows_total);
     const int lower = percent(p.step, p.steps);
     const int packed = upper * 1000 + lower;
-    if (last->exchange(packed) == packed || !self) return;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, p] {
-          if (self) self->showProgress(p);
-        },
-        Qt::QueuedConnection);
+    if (last->exchange(packed) != packed) emit workbookProgress(upper, lower);
   };
 
   const Session& session = retrieval_.session();
@@ -174,10 +171,10 @@ void ExportController::startSpreadsheetExport(SpreadsheetFactory factory,
       [this](const SpreadsheetExportResult& result, bool) { finishSpreadsheetExport(result); });
 }
 
-void ExportController::showProgress(const SpreadsheetProgress& progress) {
+void ExportController::showProgress(int upper, int lower) {
   if (!progress_) return;
-  progress_->setUpper(percent(progress.rows_written, progress.rows_total));
-  progress_->setLower(percent(progress.step, progress.steps));
+  progress_->setUpper(upper);
+  progress_->setLower(lower);
 }
 
 void ExportController::finishSpreadsheetExport(const SpreadsheetExportResult& result) {

@@ -57,10 +57,13 @@ class ExportController : public QObject {
  signals:
   // The box of the text-export window holds the whole result text.
   void textExportFilled();
+  // A workbook export's progress in percent (rows written; the step of the current stage),
+  // emitted on the exporting thread.
+  void workbookProgress(int upper, int lower);
 
  private:
   void showTextExport(const QString& text);
-  void showProgress(const SpreadsheetProgress& progress);
+  void showProgress(int upper, int lower);
   // Writes content_ on a worker through what `factory` makes; into `target` when given (the
   // outcome is then told as a save's).
   void startSpreadsheetExport(SpreadsheetFactory factory,

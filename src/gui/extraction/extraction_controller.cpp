@@ -44,6 +44,13 @@ ExtractionController::ExtractionController(ui::DesignedWindow* main,
   ui_.extractionButton->setText(ui_.extractionPanel->isVisibleTo(main_) ? kPanelOpenCaption
                                                                         : kPanelClosedCaption);
 
+  connect(
+      this, &ExtractionController::workerEvent, this,
+      [this](const QString& text) {
+        ui_.threadInfoBox->setText(text);
+        emit workerMessage(text);
+      },
+      Qt::QueuedConnection);
   connect(ui_.extractionButton, &QAbstractButton::clicked, this,
           &ExtractionController::togglePanel);
   connect(ui_.closeExtractionPanelButton, &QAbstractButton::clicked, this,
@@ -103,17 +110,10 @@ void ExtractionController::extract(ExtractionMode mode, bool multi_threaded) {
   const std::uint64_t started_on = session.shown_generation();
   options.threads = multi_threaded ? 0 : 1;
   if (multi_threaded) {
-    // Workers call this under their shared lock; the text crosses to the UI thread queued, and
-    // is dropped by Qt if this controller is gone by then.
+    // Workers call this under their shared lock; the signal crosses to the UI thread queued,
+    // its text copied by Qt, and this controller waits for its work before it goes.
     options.progress = [this](const WorkerEvent& event) {
-      const QString text = to_qstring(worker_event_text(event));
-      QMetaObject::invokeMethod(
-          this,
-          [this, text] {
-            ui_.threadInfoBox->setText(text);
-            emit workerMessage(text);
-          },
-          Qt::QueuedConnection);
+      emit workerEvent(to_qstring(worker_event_text(event)));
     };
   }
 

@@ -45,6 +45,8 @@ class ExtractionController : public QObject {
  signals:
   // A worker's progress text ("成功启动线程n", "线程n正在执行", "结束线程n"), on the UI thread.
   void workerMessage(const QString& text);
+  // The same, emitted on the worker that had the event.
+  void workerEvent(const QString& text);
   // A run has ended and its items are in the result list (or it was dropped because a new
   // search replaced the results meanwhile).
   void extractionFinished();
