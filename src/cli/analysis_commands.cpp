@@ -151,9 +151,12 @@ CommandLineSyntax analysis_syntax(const SearchOptionParser* search,
 
 int run_freq_command(const std::vector<std::string>& args, CliContext& context) {
   ParsedCommandLine parsed =
-      parse_command_line(args, analysis_syntax(nullptr, {"--length", "--min"}));
+      parse_command_line(args, analysis_syntax(nullptr, {"--length", "--min", "--fold"}));
   if (!parsed) return bad_arguments(context, parsed.refusal());
   const CommandLine& line = *parsed;
+  const std::optional<FoldLevel> fold =
+      fold_level_from_name(utf8_to_utf16(line.option("--fold").value_or("")));
+  if (!fold) return bad_arguments(context, message_text(Message::UnknownFoldLevel));
   const auto length = number_option(line, "--length", 1, 1, kMaxGramLength);
   if (!length) return refuse(context, Message::FrequencyLengthOutOfRange);
   const auto minimum = number_option(line, "--min", 1, 1, INT64_MAX);
@@ -165,7 +168,8 @@ int run_freq_command(const std::vector<std::string>& args, CliContext& context) 
   if (!ticks) return exit_code;
   Outcome<std::vector<Document>> documents = session.ticked(*ticks);
   if (!documents) return refuse(context, documents.refusal());
-  const FrequencyRequest request{static_cast<int>(*length), static_cast<std::uint64_t>(*minimum)};
+  const FrequencyRequest request{static_cast<int>(*length), static_cast<std::uint64_t>(*minimum),
+                                 *fold};
   auto table = std::make_shared<const FrequencyTable>(count_frequencies(*documents, request));
   if (table->end.refusal) return pass_end(table->end, context);
   print_rows(line, context,

@@ -2,7 +2,7 @@
 // lantaro-cli freq, collocates and clusters: the analysis window's tables on the command line,
 // the same rows and numbers (engine/analysis/analysis_rows.h).
 //
-//   freq [--length N] [--min F] [--json] [PATH...]
+//   freq [--length N] [--min F] [--fold 繁简|异体] [--json] [PATH...]
 //   collocates --keyword K [search options] [--length N] [--min O]
 //              [--sort freq|mi|t|ll|logdice] [--json] [PATH...]
 //   clusters --keyword K [search options] --side left|right|hit [--length K] [--json] [PATH...]

@@ -50,7 +50,8 @@ const std::vector<CommandEntry>& commands() {
        "[--sort document|left|right "
        "[--collate codepoint|pinyin|strokes]] [路径...]",
        nullptr, true},
-      {"freq", run_freq_command, "freq [--length N] [--min F] [--json] [路径...]", nullptr, true},
+      {"freq", run_freq_command,
+       "freq [--length N] [--min F] [--fold 繁简|异体] [--json] [路径...]", nullptr, true},
       {"collocates", run_collocates_command,
        "collocates --keyword 关键词 [--mode 模式] [--n N] [--left L] [--right R] "
        "[--fold 繁简|异体] [--regex] [--length N] [--min O] [--sort freq|mi|t|ll|logdice] [--json] "

@@ -101,6 +101,14 @@ TEST_F(AnalysisCommandsTest, RefusalsExitWithOne) {
   EXPECT_EQ(err_.str(), "最低共现必须是正整数！\n");
   EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "up"}), 2);
   EXPECT_EQ(run(run_clusters_command, {"--keyword", "之", "--side", "left", "--left", "0"}), 2);
+  EXPECT_EQ(run(run_freq_command, {"--fold", "简体"}), 2);
+  EXPECT_EQ(err_.str(), std::string(message_text(Message::UnknownFoldLevel)) + "\n");
+}
+
+TEST_F(AnalysisCommandsTest, FoldedFrequencyListJoinsTheFormsOfAWord) {
+  write("经部/丙.txt", u"時时時");
+  EXPECT_EQ(run(run_freq_command, {"--fold", "繁简", "--min", "3", "经部/丙"}), 0);
+  EXPECT_EQ(out_.str(), "text\tfreq\tper_million\trange\tdp\n時/时\t3\t1000000\t1\t0\n");
 }
 
 }  // namespace

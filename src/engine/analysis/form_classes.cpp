@@ -64,7 +64,19 @@ std::span<const char32_t> FormClasses::members(char32_t representative) const {
 }
 
 GramKey FormClasses::fold(GramKey key, int length) const {
-  return gram_key(fold(gram_text(key, length)));
+  // Code point by code point on the key's bits: a frequency list folds millions of keys.
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
+  GramKey out;
+  for (int i = length - 1; i >= 0; --i) {
+    const int at = i * 21;
+    const std::uint64_t bits = at >= 64        ? key.high >> (at - 64)
+                               : at + 21 <= 64 ? key.low >> at
+                                               : (key.low >> at) | (key.high << (64 - at));
+    const char32_t c = fold(static_cast<char32_t>(bits & kMask));
+    out.high = (out.high << 21) | (out.low >> 43);
+    out.low = (out.low << 21) | c;
+  }
+  return out;
 }
 
 std::u16string FormClasses::fold(std::u16string_view text) const {

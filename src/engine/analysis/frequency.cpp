@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 #include "engine/analysis/form_classes.h"
 
@@ -287,7 +288,120 @@ bool count_characters(Worker& worker, std::uint32_t document, std::u16string_vie
   return finish_document(worker, document, budget);
 }
 
+// The rows of a folded table: a row for each class of forms met (FormClasses::fold), its
+// frequency their sum; `merged_row` maps each form's id to its row. A row that met one form only
+// is keyed by that form, as the documents write it. Ranges are left to the postings, where a
+// document holding two forms counts once. Returns the number of classes.
+std::uint64_t fold_rows(FrequencyTable& table, const Worker& merged, const FormClasses& classes,
+                        std::uint64_t min_freq, std::vector<std::uint32_t>& merged_row) {
+  const std::size_t ids = merged.keys.size();
+  std::vector<GramKey> class_of(ids);
+  for (std::size_t id = 0; id < ids; ++id)
+    class_of[id] = classes.fold(merged.keys[id], table.length);
+  std::vector<std::uint32_t> order(ids);
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  // Each class's forms together, the most frequent first (ties in code point order).
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (!(class_of[a] == class_of[b])) return class_of[a] < class_of[b];
+    if (merged.freq[a] != merged.freq[b]) return merged.freq[a] > merged.freq[b];
+    return merged.keys[a] < merged.keys[b];
+  });
+  merged_row.assign(ids, kNone);
+  std::uint64_t types = 0;
+  for (std::size_t first = 0, end = 0; first < ids; first = end) {
+    std::uint64_t freq = 0;
+    for (end = first; end < ids && class_of[order[end]] == class_of[order[first]]; ++end)
+      freq += merged.freq[order[end]];
+    ++types;
+    if (freq < min_freq) continue;
+    FrequencyRow row{merged.keys[order[first]], freq, 0, kNoForms, 0};
+    if (end - first > 1) {
+      row.key = class_of[order[first]];
+      row.forms = static_cast<std::uint32_t>(table.forms.size());
+      std::vector<GramKey>& forms = table.forms.emplace_back();
+      for (std::size_t k = first; k < end; ++k) forms.push_back(merged.keys[order[k]]);
+    }
+    for (std::size_t k = first; k < end; ++k)
+      merged_row[order[k]] = static_cast<std::uint32_t>(table.rows.size());
+    table.rows.push_back(row);
+  }
+  return types;
+}
+
+// dp = ½ Σ |f_i / F − s_i| over every document; those without the n-gram add s_i each, so with
+// Σ s_i = 1 only the documents holding it need visiting: ½ (1 + Σ (|f_i / F − s_i| − s_i)).
+// The workers' postings are visited in document order, so that the sums do not depend on which
+// worker read which document. With `sum_forms`, a document's postings of one row's forms are
+// added up first, and the row's range counted there.
+void add_dispersions(FrequencyTable& table, std::vector<Postings::Reader>& readers,
+                     const std::vector<std::vector<std::uint32_t>>& row_of,
+                     const std::vector<std::uint64_t>& positions, bool sum_forms) {
+  // The sums and frequencies sit in arrays of their own while the postings are visited: the rows
+  // as a whole would not stay in the cache.
+  const double total = static_cast<double>(table.total);
+  const std::size_t size = table.rows.size();
+  std::vector<double> freqs(size), dps(size, 0.0);
+  for (std::size_t r = 0; r < size; ++r) freqs[r] = static_cast<double>(table.rows[r].freq);
+  std::vector<std::uint64_t> in_document(sum_forms ? size : 0);
+  std::vector<std::uint32_t> ranges(sum_forms ? size : 0), touched;
+  const auto add = [&](std::uint32_t r, std::uint64_t count, double share) {
+    dps[r] += std::abs(static_cast<double>(count) / freqs[r] - share) - share;
+  };
+  const auto worker_count = static_cast<unsigned>(readers.size());
+  for (;;) {
+    unsigned next = worker_count;
+    for (unsigned w = 0; w < worker_count; ++w)
+      if (!readers[w].done() &&
+          (next == worker_count || readers[w].document() < readers[next].document()))
+        next = w;
+    if (next == worker_count) break;
+    const double share = static_cast<double>(positions[readers[next].document()]) / total;
+    const std::vector<std::uint32_t>& rows = row_of[next];
+    readers[next].read([&](std::uint32_t id, std::uint64_t count) {
+      const std::uint32_t r = rows[id];
+      if (r == kNone) return;
+      if (!sum_forms) {
+        add(r, count, share);
+      } else {
+        if (in_document[r] == 0) touched.push_back(r);
+        in_document[r] += count;
+      }
+    });
+    for (const std::uint32_t r : touched) {
+      add(r, in_document[r], share);
+      in_document[r] = 0;
+      ++ranges[r];
+    }
+    touched.clear();
+  }
+  // The sums carry rounding errors of about one in 10^16 a document: an even spread must read 0,
+  // not a few times 10^-14.
+  constexpr double kNoise = 1e-12;
+  for (std::size_t r = 0; r < size; ++r) {
+    const double dp = std::clamp((1 + dps[r]) / 2, 0.0, 1.0);
+    table.rows[r].dp = dp < kNoise ? 0.0 : dp;
+    if (sum_forms) table.rows[r].range = ranges[r];
+  }
+}
+
 }  // namespace
+
+std::vector<std::u16string> FrequencyTable::texts(const FrequencyRow& row) const {
+  if (row.forms == kNoForms) return {gram_text(row.key, length)};
+  std::vector<std::u16string> texts;
+  for (GramKey form : forms[row.forms]) texts.push_back(gram_text(form, length));
+  return texts;
+}
+
+std::u16string FrequencyTable::text(const FrequencyRow& row) const {
+  if (row.forms == kNoForms) return gram_text(row.key, length);
+  std::u16string text;
+  for (const std::u16string& form : texts(row)) {
+    if (!text.empty()) text += u'/';
+    text += form;
+  }
+  return text;
+}
 
 std::optional<Message> check_frequency_request(const FrequencyRequest& request) {
   if (request.length < 1 || request.length > kMaxGramLength)
@@ -302,6 +416,7 @@ FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
                                      const AnalysisOptions& options) {
   FrequencyTable table;
   table.length = request.length;
+  table.fold = request.fold;
   const unsigned worker_count = analysis_workers(options, documents.size());
   std::vector<Worker> workers(worker_count);
   for (Worker& worker : workers) worker.length = request.length;
@@ -352,58 +467,32 @@ FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
     }
     worker.release_counts();
   }
-  table.types = merged.keys.size();
   std::vector<std::uint32_t>& merged_row = row_of[0];
-  merged_row.assign(merged.keys.size(), kNone);
-  table.rows.reserve(static_cast<std::size_t>(
-      std::count_if(merged.freq.begin(), merged.freq.end(),
-                    [&](std::uint64_t freq) { return freq >= request.min_freq; })));
-  for (std::size_t id = 0; id < merged.keys.size(); ++id) {
-    if (merged.freq[id] < request.min_freq) continue;
-    merged_row[id] = static_cast<std::uint32_t>(table.rows.size());
-    table.rows.push_back({merged.keys[id], merged.freq[id], merged.range[id], 0});
+  const FormClasses* classes = FormClasses::of(request.fold);
+  if (classes) {
+    table.types = fold_rows(table, merged, *classes, request.min_freq, merged_row);
+  } else {
+    table.types = merged.keys.size();
+    merged_row.assign(merged.keys.size(), kNone);
+    table.rows.reserve(static_cast<std::size_t>(
+        std::count_if(merged.freq.begin(), merged.freq.end(),
+                      [&](std::uint64_t freq) { return freq >= request.min_freq; })));
+    for (std::size_t id = 0; id < merged.keys.size(); ++id) {
+      if (merged.freq[id] < request.min_freq) continue;
+      merged_row[id] = static_cast<std::uint32_t>(table.rows.size());
+      table.rows.push_back({merged.keys[id], merged.freq[id], merged.range[id], kNoForms, 0});
+    }
   }
   merged.release_counts();
   for (unsigned w = 1; w < worker_count; ++w)
     for (std::uint32_t& row : row_of[w]) row = merged_row[row];
 
-  // dp = ½ Σ |f_i / F − s_i| over every document; those without the n-gram add s_i each, so
-  // with Σ s_i = 1 only the documents holding it need visiting: ½ (1 + Σ (|f_i / F − s_i| − s_i)).
-  // The workers' postings are visited in document order, so that the sums do not depend on which
-  // worker read which document.
-  // The sums and frequencies sit in arrays of their own while the postings are visited: the rows
-  // as a whole would not stay in the cache.
-  const double total = static_cast<double>(table.total);
-  std::vector<double> freqs(table.rows.size()), dps(table.rows.size(), 0.0);
-  for (std::size_t r = 0; r < table.rows.size(); ++r)
-    freqs[r] = static_cast<double>(table.rows[r].freq);
   std::vector<Postings::Reader> readers;
   readers.reserve(worker_count);
   for (const Worker& worker : workers) readers.emplace_back(worker.postings);
-  for (;;) {
-    unsigned next = worker_count;
-    for (unsigned w = 0; w < worker_count; ++w)
-      if (!readers[w].done() &&
-          (next == worker_count || readers[w].document() < readers[next].document()))
-        next = w;
-    if (next == worker_count) break;
-    const double share = static_cast<double>(positions[readers[next].document()]) / total;
-    const std::vector<std::uint32_t>& rows = row_of[next];
-    readers[next].read([&](std::uint32_t id, std::uint64_t in_document) {
-      const std::uint32_t r = rows[id];
-      if (r == kNone) return;
-      dps[r] += std::abs(static_cast<double>(in_document) / freqs[r] - share) - share;
-    });
-  }
+  add_dispersions(table, readers, row_of, positions, classes != nullptr);
   readers.clear();
   workers.clear();
-  // The sums carry rounding errors of about one in 10^16 a document: an even spread must read 0,
-  // not a few times 10^-14.
-  constexpr double kNoise = 1e-12;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const double dp = std::clamp((1 + dps[r]) / 2, 0.0, 1.0);
-    table.rows[r].dp = dp < kNoise ? 0.0 : dp;
-  }
   sort_by_count(table.rows, [](const FrequencyRow& row) { return row.freq; });
   return table;
 }

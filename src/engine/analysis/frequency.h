@@ -12,6 +12,7 @@
 #include "engine/analysis/document_pass.h"
 #include "engine/analysis/ngram.h"
 #include "engine/corpus/document.h"
+#include "engine/retrieval/search_request.h"
 
 namespace lantaro {
 
@@ -20,28 +21,40 @@ class FormClasses;
 struct FrequencyRequest {
   int length = 1;  // n, 1 … kMaxGramLength
   std::uint64_t min_freq = 1;
+  // The forms of one n-gram that this fold level joins count as one row.
+  FoldLevel fold = FoldLevel::None;
 };
 
 // Refuses a length out of range ("字词长度必须是1到6之间的整数！").
 std::optional<Message> check_frequency_request(const FrequencyRequest& request);
 
+inline constexpr std::uint32_t kNoForms = ~std::uint32_t{0};
+
 struct FrequencyRow {
-  GramKey key;
+  GramKey key;  // a row of several written forms: the class (FormClasses::fold)
   std::uint64_t freq = 0;
-  std::uint32_t range = 0;  // documents holding it
-  double dp = 0;            // 0: spread as the documents' sizes; towards 1: in few of them
+  std::uint32_t range = 0;         // documents holding it
+  std::uint32_t forms = kNoForms;  // FrequencyTable::forms, for a row of several written forms
+  double dp = 0;                   // 0: spread as the documents' sizes; towards 1: in few of them
 };
 
 struct FrequencyTable {
   int length = 1;
+  FoldLevel fold = FoldLevel::None;
   std::size_t documents = 0;  // read
   std::uint64_t total = 0;    // n-gram positions in them
-  std::uint64_t types = 0;    // distinct n-grams, the filter aside
+  std::uint64_t types = 0;    // distinct n-grams (after a fold, classes), the filter aside
   // freq ≥ the minimum; by freq descending, ties by code point.
   std::vector<FrequencyRow> rows;
+  // The written forms of the rows that stand for several, the most frequent first; only a
+  // folded table has any, and only for the few rows that met more than one form.
+  std::vector<std::vector<GramKey>> forms;
   AnalysisEnd end;
 
-  std::u16string text(const FrequencyRow& row) const { return gram_text(row.key, length); }
+  // Each written form a row stands for, the most frequent first.
+  std::vector<std::u16string> texts(const FrequencyRow& row) const;
+  // The row's n-gram, or its forms joined by "/".
+  std::u16string text(const FrequencyRow& row) const;
   double per_million(const FrequencyRow& row) const {
     return total ? static_cast<double>(row.freq) * 1e6 / static_cast<double>(total) : 0;
   }

@@ -84,9 +84,12 @@ std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8) 
 }
 
 std::string frequency_summary(std::size_t documents, unsigned long long total,
-                              unsigned long long types, std::size_t shown) {
-  return "共统计" + std::to_string(documents) + "部文献，" + std::to_string(total) + "个位置，" +
-         std::to_string(types) + "种；列出" + std::to_string(shown) + "种";
+                              unsigned long long types, std::size_t shown,
+                              std::string_view fold_choice) {
+  std::string text = "共统计" + std::to_string(documents) + "部文献，" + std::to_string(total) +
+                     "个位置，" + std::to_string(types) + "种；列出" + std::to_string(shown) + "种";
+  if (!fold_choice.empty()) text += "（" + std::string(fold_choice) + "）";
+  return text;
 }
 
 std::string collocate_summary(unsigned long long hits, unsigned long long window,

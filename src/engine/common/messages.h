@@ -98,8 +98,10 @@ std::string replace_document_question(std::string_view display_name_utf8);
 // When the corpus folder's path is taken by something that is not a folder (a file, say).
 std::string corpus_folder_unusable_message(std::string_view corpus_folder_utf8);
 // The summary lines above the analysis tables.
+// `fold_choice`: the fold level's choice (UTF-8) when the forms were joined, else empty.
 std::string frequency_summary(std::size_t documents, unsigned long long total,
-                              unsigned long long types, std::size_t shown);
+                              unsigned long long types, std::size_t shown,
+                              std::string_view fold_choice = {});
 std::string collocate_summary(unsigned long long hits, unsigned long long window,
                               unsigned long long total, std::size_t shown);
 std::string cluster_summary(unsigned long long hits, unsigned long long counted, std::size_t shown);

@@ -238,7 +238,10 @@ void AnalysisController::count(AnalysisTool tool) {
       auto documents = session_.ticked(session_.ticks());
       // The search's words ("搜索前…") would send the user to the search.
       if (!documents) return refuse(Message::NothingTickedToCount);
-      const FrequencyRequest request{*length, static_cast<std::uint64_t>(*minimum)};
+      const FrequencyRequest request{
+          *length, static_cast<std::uint64_t>(*minimum),
+          fold_level_from_name(to_u16(ui_.frequencyFoldBox->currentText()))
+              .value_or(FoldLevel::None)};
       return start(tool, [request, documents = std::move(*documents)](const AnalysisOptions& o) {
         Outcome out;
         out.frequencies =
@@ -368,8 +371,12 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
       case AnalysisTool::Frequency:
         frequencies_ = out->frequencies;
         m->setRows(frequency_rows(frequencies_));
-        summary->setText(utf8(frequency_summary(frequencies_->documents, frequencies_->total,
-                                                frequencies_->types, frequencies_->rows.size())));
+        summary->setText(utf8(frequency_summary(
+            frequencies_->documents, frequencies_->total, frequencies_->types,
+            frequencies_->rows.size(),
+            frequencies_->fold == FoldLevel::None
+                ? std::string()
+                : utf16_to_utf8(kFoldChoiceTexts[static_cast<int>(frequencies_->fold)]))));
         break;
       case AnalysisTool::Collocates:
         collocates_ = out->collocates;
@@ -588,7 +595,11 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
   switch (tool) {
     case AnalysisTool::Frequency: {
       if (!frequencies_) return;
-      main_ui_.keywordBox->setText(to_qstring(frequencies_->text(frequencies_->rows[row])));
+      // A row of several forms is searched for as its most frequent one, folded as it was
+      // counted, so that the search finds them all.
+      main_ui_.keywordBox->setText(to_qstring(frequencies_->texts(frequencies_->rows[row])[0]));
+      if (frequencies_->fold != FoldLevel::None)
+        main_ui_.foldBox->setCurrentIndex(static_cast<int>(frequencies_->fold));
       bring_to_front(main_);
       retrieval_.search();
       return;

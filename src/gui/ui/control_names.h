@@ -136,6 +136,7 @@ namespace analysis_controls {
 inline constexpr ControlName<TabControl> tabs{"选项卡_统计分析"};
 inline constexpr ControlName<QLineEdit> frequencyLengthBox{"编辑框_频率长度"};
 inline constexpr ControlName<QLineEdit> frequencyMinimumBox{"编辑框_频率最低"};
+inline constexpr ControlName<QComboBox> frequencyFoldBox{"组合框_频率通查"};
 inline constexpr ControlName<QPushButton> frequencyButton{"按钮_频率统计"};
 inline constexpr ControlName<QLabel> frequencySummary{"标签_频率概况"};
 inline constexpr ControlName<QTableView> frequencyTable{"表格_字词频率"};

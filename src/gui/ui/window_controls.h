@@ -194,6 +194,7 @@ struct AnalysisControls {
   TabControl* tabs = nullptr;
   QLineEdit* frequencyLengthBox = nullptr;
   QLineEdit* frequencyMinimumBox = nullptr;
+  QComboBox* frequencyFoldBox = nullptr;
   QPushButton* frequencyButton = nullptr;
   QLabel* frequencySummary = nullptr;
   QTableView* frequencyTable = nullptr;
@@ -222,6 +223,7 @@ struct AnalysisControls {
     b(tabs, analysis_controls::tabs);
     b(frequencyLengthBox, analysis_controls::frequencyLengthBox);
     b(frequencyMinimumBox, analysis_controls::frequencyMinimumBox);
+    b(frequencyFoldBox, analysis_controls::frequencyFoldBox);
     b(frequencyButton, analysis_controls::frequencyButton);
     b(frequencySummary, analysis_controls::frequencySummary);
     b(frequencyTable, analysis_controls::frequencyTable);

@@ -653,8 +653,15 @@ WindowDefinition analysis_window() {
           .tab()
           .text("1")
           .integerOnly(),
-      C(K::PushButton, a::frequencyButton, 220, 32, 72, 26).in(a::tabs, 1).tab().text("统计"),
-      C(K::Label, a::frequencySummary, 304, 28, 608, 34).wrap().in(a::tabs, 1).anchors(0, 0, 1, 0),
+      C(K::ComboBox, a::frequencyFoldBox, 220, 34, 92, 22)
+          .in(a::tabs, 1)
+          .tab()
+          .readOnly()
+          .text(kFoldChoiceTexts[0])
+          .items({kFoldChoiceTexts[0], kFoldChoiceTexts[1], kFoldChoiceTexts[2]})
+          .hint("繁简通查、异体通查：同一个词的简体、繁体或异体写法合为一行"),
+      C(K::PushButton, a::frequencyButton, 324, 32, 72, 26).in(a::tabs, 1).tab().text("统计"),
+      C(K::Label, a::frequencySummary, 408, 28, 504, 34).wrap().in(a::tabs, 1).anchors(0, 0, 1, 0),
       C(K::Grid, a::frequencyTable, 8, 64, 912, 520).in(a::tabs, 1).tab().anchors(0, 0, 1, 1),
 
       C(K::Label, "标签_搭配长度", 8, 36, 36, 20).in(a::tabs, 2).text("长度"),

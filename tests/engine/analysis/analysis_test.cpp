@@ -111,6 +111,34 @@ TEST(Frequency, CharactersOfGbkAndUtf8DocumentsCountByCodePointOverWorkers) {
   EXPECT_NEAR(t.rows[2].dp, 4.0 / 9, 1e-12);  // only in a
 }
 
+TEST(Frequency, FoldedFormsOfOneNGramAreOneRowCountedOncePerDocument) {
+  TempFolder folder;
+  const std::vector<Document> docs = {
+      write_gbk_document(folder, "a.txt", u"学而时习之，學而時習之"),
+      write_gbk_document(folder, "b.txt", u"時時習於")};
+  AnalysisOptions two_workers;
+  two_workers.threads = 2;
+  using Rows = std::vector<std::pair<std::u16string, std::uint64_t>>;
+  EXPECT_EQ(count_frequencies(docs, {1, 1}, two_workers).types, 9u);
+  const FrequencyTable one = count_frequencies(docs, {1, 1, FoldLevel::Traditional}, two_workers);
+  EXPECT_EQ(one.total, 14u);
+  EXPECT_EQ(one.types, 6u);
+  // The more frequent form first; 於 (a form of 于) met alone is written as met.
+  EXPECT_EQ(
+      texts_and_freqs(one),
+      (Rows{{u"時/时", 4}, {u"習/习", 3}, {u"之", 2}, {u"学/學", 2}, {u"而", 2}, {u"於", 1}}));
+  // 时 and 時 both in a: one document, and f_a = 2 of 4 against s_a = 10/14.
+  EXPECT_EQ(one.rows[0].range, 2u);
+  EXPECT_NEAR(one.rows[0].dp, (std::abs(0.5 - 10.0 / 14) + std::abs(0.5 - 4.0 / 14)) / 2, 1e-12);
+  EXPECT_EQ(one.texts(one.rows[0]), (std::vector<std::u16string>{u"時", u"时"}));
+  // The minimum applies to the row: neither 習 (2) nor 习 (1) reaches 3 alone.
+  EXPECT_EQ(texts_and_freqs(count_frequencies(docs, {1, 3, FoldLevel::Traditional})),
+            (Rows{{u"時/时", 4}, {u"習/习", 3}}));
+  const FrequencyTable two = count_frequencies(docs, {2, 1, FoldLevel::Traditional}, two_workers);
+  EXPECT_EQ(two.rows[0].range, 2u);
+  EXPECT_EQ(texts_and_freqs(two)[0], (std::pair<std::u16string, std::uint64_t>{u"時習/时习", 3}));
+}
+
 TEST(Frequency, RefusesATableBeyondTheMemoryLimit) {
   TempFolder folder;
   std::u16string text;

@@ -73,9 +73,10 @@ class CountingRows final : public AnalysisRows {
 };
 
 struct Fixture {
-  explicit Fixture(int more_documents = 0) {
+  explicit Fixture(int more_documents = 0, std::u16string_view third = {}) {
     library.document("分析/甲.txt", u"甲之乙，丙丁");
     library.document("分析/乙.txt", u"乙乙之甲");
+    if (!third.empty()) library.document("分析/丙.txt", third);
     for (int i = 0; i < more_documents; ++i)
       library.document("分析/多/" + std::to_string(i) + ".txt", u"之");
     session = std::make_unique<Session>(library.run);
@@ -163,6 +164,23 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(std::get<std::u16string>(written[0][4]), std::u16string(u"DP"));
     QCOMPARE(std::get<std::u16string>(written[1][0]), std::u16string(u"乙"));
     QCOMPARE(std::get<double>(written[1][1]), 3.0);
+  }
+
+  void aFoldedFrequencyRowIsSearchedFoldedAsOneWord() {
+    Fixture f(0, u"時时時");
+    f.analysis->controls().frequencyFoldBox->setCurrentIndex(1);  // 繁简通查
+    QVERIFY(f.count(AnalysisTool::Frequency));
+    // 乙 3, then 時 and 时 as one row of 3, the more frequent form first.
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("時/时"));
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 1), QStringLiteral("3"));
+    QVERIFY(f.analysis->controls().frequencySummary->text().contains(QStringLiteral("繁简通查")));
+
+    QSignalSpy finished(f.retrieval, &RetrievalController::searchFinished);
+    f.analysis->activate(AnalysisTool::Frequency, 1);
+    QVERIFY(finished.count() || finished.wait(20000));
+    QCOMPARE(f.controls.keywordBox->text(), QStringLiteral("時"));
+    QCOMPARE(f.controls.foldBox->currentIndex(), 1);
+    QVERIFY(f.controls.hitLine->text().endsWith(QStringLiteral("总计命中次数为3")));
   }
 
   void aWorkbookNoProgramOpensCanBeKeptAsAFile() {
