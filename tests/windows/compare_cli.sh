@@ -151,6 +151,7 @@ compare "search sorted by pinyin" search --keyword 之 --sort left --collate pin
 compare "search sorted by strokes" search --keyword 之 --sort right --collate strokes 经部/论语.txt
 compare "freq" freq --length 2 --min 50
 compare "freq --json" freq --length 1 --json 蒙学
+compare "freq folded 异体 --json" freq --length 2 --min 20 --fold 异体 --json
 compare_measures "collocates" collocates --keyword 君子 --min 3 --sort mi
 compare_measures "collocates --json" collocates --keyword 明月 --fold 繁简 --length 2 --json
 compare "clusters" clusters --keyword 之 --side right --length 2
