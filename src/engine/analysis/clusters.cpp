@@ -121,11 +121,14 @@ namespace {
 
 // After a folded search, one row for the forms of each cluster: every hit has one written form
 // beside it, so a class's count is its forms' sum.
-void merge_forms(std::vector<ClusterRow>& rows, const FormClasses* classes) {
-  if (!classes) return;
+void merge_forms(std::vector<ClusterRow>& rows, FoldLevel fold) {
+  if (fold == FoldLevel::None) return;
+  CharacterTally met;
+  for (const ClusterRow& row : rows) met.add(row.text, row.freq);
+  const FormClasses classes(fold, met);
   std::vector<std::pair<std::u16string, ClusterRow>> keyed;
   keyed.reserve(rows.size());
-  for (ClusterRow& row : rows) keyed.emplace_back(classes->fold(row.text), std::move(row));
+  for (ClusterRow& row : rows) keyed.emplace_back(classes.fold(row.text), std::move(row));
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
     return a.second.freq != b.second.freq ? a.second.freq > b.second.freq
@@ -168,7 +171,7 @@ ClusterTable ClusterCounter::finish() {
   });
   for (auto& [cluster, freq] : counts.long_texts) table.rows.push_back({cluster, freq, {}});
   counts = Counts{};
-  if (request_.side != ClusterSide::Hit) merge_forms(table.rows, FormClasses::of(request_.fold));
+  if (request_.side != ClusterSide::Hit) merge_forms(table.rows, request_.fold);
   std::sort(table.rows.begin(), table.rows.end(), [](const ClusterRow& a, const ClusterRow& b) {
     return a.freq != b.freq ? a.freq > b.freq : code_point_less(a.text, b.text);
   });

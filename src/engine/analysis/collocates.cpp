@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/analysis/form_classes.h"
 #include "engine/analysis/frequency.h"
@@ -160,20 +161,21 @@ std::vector<std::u16string> CollocateTable::texts(const CollocateRow& row) const
 CollocateTable CollocateCounter::finish(const std::vector<Document>& searched,
                                         const CollocateRequest& request,
                                         const AnalysisOptions& options) {
-  return measure(request, [&](const std::vector<GramKey>& keys) {
-    return count_key_frequencies(searched, length_, keys, options, FormClasses::of(request.fold));
+  return measure(request, [&](const std::vector<GramKey>& keys, const FormClasses* classes) {
+    return count_key_frequencies(searched, length_, keys, options, classes);
   });
 }
 
 CollocateTable CollocateCounter::finish(const CollocateRequest& request) {
-  return measure(request, [&](const std::vector<GramKey>& keys) {
-    return characters_.frequencies(keys, FormClasses::of(request.fold));
+  return measure(request, [&](const std::vector<GramKey>& keys, const FormClasses* classes) {
+    return characters_.frequencies(keys, classes);
   });
 }
 
 CollocateTable CollocateCounter::measure(
     const CollocateRequest& request,
-    const std::function<KeyFrequencies(const std::vector<GramKey>&)>& frequencies_of) {
+    const std::function<KeyFrequencies(const std::vector<GramKey>&, const FormClasses*)>&
+        frequencies_of) {
   CollocateTable table;
   table.length = length_;
   table.hits = hits_;
@@ -196,12 +198,19 @@ CollocateTable CollocateCounter::measure(
     other.table.clear();
     fold_plane(other);
   });
-  std::vector<CollocateRow> rows =
-      collocate_rows(counts, FormClasses::of(request.fold), request.min_freq);
+  // After a folded search, the classes of the forms the windows hold.
+  std::optional<FormClasses> classes;
+  if (request.fold != FoldLevel::None) {
+    CharacterTally met;
+    counts.for_each([&](GramKey key, const Count& count) { met.add(key, length_, count.freq); });
+    classes.emplace(request.fold, met);
+  }
+  const FormClasses* folded = classes ? &*classes : nullptr;
+  std::vector<CollocateRow> rows = collocate_rows(counts, folded, request.min_freq);
   std::vector<GramKey> keys;
   keys.reserve(rows.size());
   for (const CollocateRow& row : rows) keys.push_back(row.key);
-  KeyFrequencies frequencies = frequencies_of(keys);
+  KeyFrequencies frequencies = frequencies_of(keys, folded);
   table.end = std::move(frequencies.end);
   if (!table.end.complete()) return table;
   table.total = frequencies.total;

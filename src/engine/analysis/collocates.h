@@ -104,7 +104,9 @@ class CollocateCounter {
                                            std::uint64_t min_freq) const;
   CollocateTable measure(
       const CollocateRequest& request,
-      const std::function<KeyFrequencies(const std::vector<GramKey>&)>& frequencies);
+      // The frequencies of the keys, which name classes of forms when `classes` is given.
+      const std::function<KeyFrequencies(const std::vector<GramKey>&, const FormClasses*)>&
+          frequencies);
 
   int length_;
   Sharded<Counts> counts_;

@@ -6,55 +6,64 @@
 #include "engine/common/unicode_data.h"
 
 namespace lantaro {
+
 namespace {
 
-// Han characters and their forms lie in the first four planes.
-constexpr char32_t kLimit = 0x40000;
+// The i-th code point of a key of `length` code points, read from its bits.
+char32_t code_point_of(GramKey key, int length, int i) {
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
+  const int at = (length - 1 - i) * 21;
+  const std::uint64_t bits = at >= 64        ? key.high >> (at - 64)
+                             : at + 21 <= 64 ? key.low >> at
+                                             : (key.low >> at) | (key.high << (64 - at));
+  return static_cast<char32_t>(bits & kMask);
+}
 
 }  // namespace
 
-const FormClasses* FormClasses::of(FoldLevel level) {
-  static const FormClasses traditional(FoldLevel::Traditional);
-  static const FormClasses variants(FoldLevel::Variants);
-  switch (level) {
-    case FoldLevel::None: return nullptr;
-    case FoldLevel::Traditional: return &traditional;
-    case FoldLevel::Variants: return &variants;
-  }
-  return nullptr;
+void CharacterTally::add(GramKey key, int length, std::uint64_t count) {
+  for (int i = 0; i < length; ++i) add(code_point_of(key, length, i), count);
 }
 
-FormClasses::FormClasses(FoldLevel level) {
+void CharacterTally::add(std::u16string_view text, std::uint64_t count) {
+  for (std::size_t i = 0; i < text.size();) add(next_code_point(text, i), count);
+}
+
+FormClasses::FormClasses(FoldLevel level, const CharacterTally& met) {
   const VariantFold fold =
-      level == FoldLevel::Traditional ? VariantFold::Traditional : VariantFold::Variants;
-  fold_.resize(kLimit);
+      level == FoldLevel::Variants ? VariantFold::Variants : VariantFold::Traditional;
+  fold_.resize(kHanLimit);
   std::iota(fold_.begin(), fold_.end(), char32_t{0});
-  // "Also a form of" is symmetric but not transitive (於 and 亏 are both forms of 于, not of each
-  // other): a class holds only characters that are forms of one another, as a search folds them.
-  // Taken from the lowest character up, each class starts with its lowest member.
-  std::vector<bool> placed(kLimit);
+  if (level == FoldLevel::None) return;
+  const auto more_frequent = [&](char32_t a, char32_t b) {
+    return met[a] != met[b] ? met[a] > met[b] : a < b;
+  };
   const auto related = [&](char32_t a, char32_t b) {
     const std::span<const char32_t> forms = variant_forms(a, fold);
     return std::find(forms.begin(), forms.end(), b) != forms.end();
   };
-  for (char32_t c = 0; c < kLimit; ++c) {
-    const std::span<const char32_t> forms = variant_forms(c, fold);
-    if (placed[c] || forms.empty()) continue;
+  std::vector<char32_t> starts;
+  for (char32_t c = 0; c < kHanLimit; ++c)
+    if (met[c] && !variant_forms(c, fold).empty()) starts.push_back(c);
+  std::sort(starts.begin(), starts.end(), more_frequent);
+  std::vector<bool> placed(kHanLimit);
+  for (const char32_t c : starts) {
+    if (placed[c]) continue;
+    std::vector<char32_t> candidates;
+    for (const char32_t f : variant_forms(c, fold))
+      if (f < kHanLimit && met[f] && !placed[f]) candidates.push_back(f);
+    std::sort(candidates.begin(), candidates.end(), more_frequent);
     std::vector<char32_t> members{c};
-    std::vector<char32_t> candidates(forms.begin(), forms.end());
-    std::sort(candidates.begin(), candidates.end());
-    for (char32_t f : candidates) {
-      if (f >= kLimit || placed[f]) continue;
+    for (const char32_t f : candidates)
       if (std::all_of(members.begin(), members.end(), [&](char32_t m) { return related(f, m); }))
         members.push_back(f);
-    }
     if (members.size() < 2) continue;
     std::sort(members.begin(), members.end());
-    for (char32_t m : members) {
+    for (const char32_t m : members) {
       placed[m] = true;
-      fold_[m] = c;
+      fold_[m] = members[0];
     }
-    members_[c] = std::move(members);
+    members_[members[0]] = std::move(members);
   }
 }
 
@@ -64,15 +73,10 @@ std::span<const char32_t> FormClasses::members(char32_t representative) const {
 }
 
 GramKey FormClasses::fold(GramKey key, int length) const {
-  // Code point by code point on the key's bits: a frequency list folds millions of keys.
-  constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
+  // On the key's bits, not through a string: a frequency list folds millions of keys.
   GramKey out;
-  for (int i = length - 1; i >= 0; --i) {
-    const int at = i * 21;
-    const std::uint64_t bits = at >= 64        ? key.high >> (at - 64)
-                               : at + 21 <= 64 ? key.low >> at
-                                               : (key.low >> at) | (key.high << (64 - at));
-    const char32_t c = fold(static_cast<char32_t>(bits & kMask));
+  for (int i = 0; i < length; ++i) {
+    const char32_t c = fold(code_point_of(key, length, i));
     out.high = (out.high << 21) | (out.low >> 43);
     out.low = (out.low << 21) | c;
   }

@@ -288,13 +288,16 @@ bool count_characters(Worker& worker, std::uint32_t document, std::u16string_vie
   return finish_document(worker, document, budget);
 }
 
-// The rows of a folded table: a row for each class of forms met (FormClasses::fold), its
+// The rows of a folded table: a row for each class of the forms met (FormClasses), its
 // frequency their sum; `merged_row` maps each form's id to its row. A row that met one form only
 // is keyed by that form, as the documents write it. Ranges are left to the postings, where a
 // document holding two forms counts once. Returns the number of classes.
-std::uint64_t fold_rows(FrequencyTable& table, const Worker& merged, const FormClasses& classes,
+std::uint64_t fold_rows(FrequencyTable& table, const Worker& merged, FoldLevel fold,
                         std::uint64_t min_freq, std::vector<std::uint32_t>& merged_row) {
   const std::size_t ids = merged.keys.size();
+  CharacterTally met;
+  for (std::size_t id = 0; id < ids; ++id) met.add(merged.keys[id], table.length, merged.freq[id]);
+  const FormClasses classes(fold, met);
   std::vector<GramKey> class_of(ids);
   for (std::size_t id = 0; id < ids; ++id)
     class_of[id] = classes.fold(merged.keys[id], table.length);
@@ -468,9 +471,9 @@ FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
     worker.release_counts();
   }
   std::vector<std::uint32_t>& merged_row = row_of[0];
-  const FormClasses* classes = FormClasses::of(request.fold);
-  if (classes) {
-    table.types = fold_rows(table, merged, *classes, request.min_freq, merged_row);
+  const bool folded = request.fold != FoldLevel::None;
+  if (folded) {
+    table.types = fold_rows(table, merged, request.fold, request.min_freq, merged_row);
   } else {
     table.types = merged.keys.size();
     merged_row.assign(merged.keys.size(), kNone);
@@ -490,7 +493,7 @@ FrequencyTable count_all_frequencies(const std::vector<Document>& documents,
   std::vector<Postings::Reader> readers;
   readers.reserve(worker_count);
   for (const Worker& worker : workers) readers.emplace_back(worker.postings);
-  add_dispersions(table, readers, row_of, positions, classes != nullptr);
+  add_dispersions(table, readers, row_of, positions, folded);
   readers.clear();
   workers.clear();
   sort_by_count(table.rows, [](const FrequencyRow& row) { return row.freq; });

@@ -241,14 +241,32 @@ TEST(Collocates, AfterAFoldedSearchTheFormsOfOneNGramAreOneRow) {
   EXPECT_EQ(rows(two), (Rows{{u"时习/時習", 2, 3}}));  // b's 时習 is one of them
 }
 
-TEST(FormClasses, HoldOnlyCharactersThatAreFormsOfOneAnother) {
-  // 发 has two traditional forms, 發 and 髮, which are not forms of each other.
-  const FormClasses& classes = *FormClasses::of(FoldLevel::Traditional);
-  EXPECT_EQ(classes.fold(U'發'), U'发');
-  EXPECT_EQ(classes.fold(U'髮'), U'髮');
+TEST(FormClasses, HoldOnlyFormsOfOneAnotherTakingTheMostFrequentFirst) {
+  // 发 has two traditional forms, 發 and 髮, which are not forms of each other: the more
+  // frequent one joins it.
+  CharacterTally met;
+  met.add(U'发', 5);
+  met.add(U'發', 1);
+  met.add(U'髮', 3);
+  met.add(U'之', 9);
+  const FormClasses classes(FoldLevel::Traditional, met);
+  EXPECT_EQ(classes.fold(U'髮'), U'发');
+  EXPECT_EQ(classes.fold(U'發'), U'發');
   EXPECT_EQ(classes.fold(U'之'), U'之');
+  // 囯 is a form of 國 alone: absent, or rarer than 国, it keeps neither from the other.
+  CharacterTally country;
+  country.add(U'國', 699);
+  country.add(U'国', 266);
+  EXPECT_EQ(FormClasses(FoldLevel::Variants, country).fold(U'國'), U'国');
+  country.add(U'囯', 1);
+  const FormClasses with_rare(FoldLevel::Variants, country);
+  EXPECT_EQ(with_rare.fold(U'國'), U'国');
+  EXPECT_EQ(with_rare.fold(U'囯'), U'囯');
+
+  CharacterTally all;
+  for (char32_t x = 0x4E00; x < 0xA000; ++x) all.add(x, 1 + x % 7);
   for (FoldLevel level : {FoldLevel::Traditional, FoldLevel::Variants}) {
-    const FormClasses& c = *FormClasses::of(level);
+    const FormClasses c(level, all);
     const FormsOf forms = forms_of(level);
     for (char32_t x = 0x4E00; x < 0xA000; ++x) {
       const std::span<const char32_t> members = c.members(c.fold(x));
