@@ -48,6 +48,14 @@ std::optional<int> number_in(const QLineEdit* box, int low, int high) {
   return value;
 }
 
+// A minimum count: any positive number the counts can hold, as on the command line.
+std::optional<std::uint64_t> minimum_in(const QLineEdit* box) {
+  bool ok = false;
+  const qlonglong value = box->text().trimmed().toLongLong(&ok);
+  if (!ok || value < 1) return std::nullopt;
+  return static_cast<std::uint64_t>(value);
+}
+
 QString utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -179,6 +187,16 @@ void AnalysisController::prepareWindow() {
           [this] { count(AnalysisTool::Clusters); });
   connect(ui_.dispersionButton, &QPushButton::clicked, this,
           [this] { count(AnalysisTool::Dispersion); });
+  // Enter in a tab's boxes counts, and presses the button that has the focus, as in a dialog.
+  const std::pair<QLineEdit*, QPushButton*> boxes[] = {
+      {ui_.frequencyLengthBox, ui_.frequencyButton},
+      {ui_.frequencyMinimumBox, ui_.frequencyButton},
+      {ui_.collocateLengthBox, ui_.collocateButton},
+      {ui_.collocateMinimumBox, ui_.collocateButton},
+      {ui_.clusterLengthBox, ui_.clusterButton}};
+  for (const auto& [box, button] : boxes)
+    connect(box, &QLineEdit::returnPressed, button, &QPushButton::click);
+  for (QPushButton* button : window_->findChildren<QPushButton*>()) button->setAutoDefault(true);
   connect(ui_.stopButton, &QPushButton::clicked, this, &AnalysisController::stop);
   connect(ui_.exportTxtButton, &QPushButton::clicked, this, &AnalysisController::exportText);
   connect(ui_.exportWorkbookButton, &QPushButton::clicked, this,
@@ -233,13 +251,13 @@ void AnalysisController::count(AnalysisTool tool) {
     case AnalysisTool::Frequency: {
       const auto length = number_in(ui_.frequencyLengthBox, 1, kMaxGramLength);
       if (!length) return refuse(Message::FrequencyLengthOutOfRange);
-      const auto minimum = number_in(ui_.frequencyMinimumBox, 1, INT32_MAX);
+      const auto minimum = minimum_in(ui_.frequencyMinimumBox);
       if (!minimum) return refuse(Message::MinimumOutOfRange);
       auto documents = session_.ticked(session_.ticks());
       // The search's words ("搜索前…") would send the user to the search.
       if (!documents) return refuse(Message::NothingTickedToCount);
       const FrequencyRequest request{
-          *length, static_cast<std::uint64_t>(*minimum),
+          *length, *minimum,
           fold_level_from_name(to_u16(ui_.frequencyFoldBox->currentText()))
               .value_or(FoldLevel::None)};
       return start(tool, [request, documents = std::move(*documents)](const AnalysisOptions& o) {
@@ -253,15 +271,14 @@ void AnalysisController::count(AnalysisTool tool) {
     case AnalysisTool::Collocates: {
       const auto length = number_in(ui_.collocateLengthBox, 1, kMaxCollocateLength);
       if (!length) return refuse(Message::CollocateLengthOutOfRange);
-      const auto minimum = number_in(ui_.collocateMinimumBox, 1, INT32_MAX);
+      const auto minimum = minimum_in(ui_.collocateMinimumBox);
       if (!minimum) return refuse(Message::CoOccurrenceMinimumOutOfRange);
       const bool same_library = searched_ticks_.size() == session_.ticks().size();
       auto documents = session_.ticked(same_library ? searched_ticks_ : session_.ticks());
       // Without a tick to go by, the documents with hits are those known to have been read.
       std::vector<Document> searched =
           documents ? std::move(*documents) : std::vector<Document>(hits->documents);
-      const CollocateRequest request{*length, static_cast<std::uint64_t>(*minimum),
-                                     CollocateSort::Ll, fold};
+      const CollocateRequest request{*length, *minimum, CollocateSort::Ll, fold};
       return start(tool, [request, hits, searched = std::move(searched)](const AnalysisOptions& o) {
         Outcome out;
         out.hits = hits;
@@ -307,6 +324,8 @@ void AnalysisController::start(AnalysisTool tool,
   setRunning(true);
   QLabel* summaries[] = {ui_.frequencySummary, ui_.collocateSummary, ui_.clusterSummary,
                          ui_.dispersionSummary};
+  summary_before_[tool_index(tool)] = {summaries[tool_index(tool)]->text(),
+                                       summaries[tool_index(tool)]->toolTip()};
   summaries[tool_index(tool)]->setText(ui::text_of(Message::AnalysisRunning));
   summaries[tool_index(tool)]->setToolTip(QString());
 
@@ -360,7 +379,13 @@ void AnalysisController::finish(const std::shared_ptr<Outcome>& out, bool stoppe
   const bool stale =
       out->hits && (!last || out->hits.owner_before(last) || last.owner_before(out->hits));
   if (stopped || out->end.cancelled || stale) {
-    summary->setText(ui::text_of(Message::AnalysisStopped));
+    const QString stopped_text = ui::text_of(Message::AnalysisStopped);
+    QString before = summary_before_[tool_index(out->tool)].first;
+    if (before.startsWith(stopped_text)) before.remove(0, stopped_text.size());  // stopped again
+    const AnalysisTableModel* shown = model(out->tool);
+    const bool earlier = shown && shown->rowCount() > 0 && !before.isEmpty();
+    summary->setText(stopped_text + (earlier ? before : QString()));
+    summary->setToolTip(earlier ? summary_before_[tool_index(out->tool)].second : QString());
   } else if (out->end.refusal) {
     summary->clear();
     ui::show_message(window_, *out->end.refusal);
@@ -595,11 +620,10 @@ void AnalysisController::activate(AnalysisTool tool, int view_row) {
   switch (tool) {
     case AnalysisTool::Frequency: {
       if (!frequencies_) return;
-      // A row of several forms is searched for as its most frequent one, folded as it was
-      // counted, so that the search finds them all.
+      // Searched folded as it was counted, so that the hits are the row's; a row of several
+      // forms as its most frequent one, which finds them all.
       main_ui_.keywordBox->setText(to_qstring(frequencies_->texts(frequencies_->rows[row])[0]));
-      if (frequencies_->fold != FoldLevel::None)
-        main_ui_.foldBox->setCurrentIndex(static_cast<int>(frequencies_->fold));
+      main_ui_.foldBox->setCurrentIndex(static_cast<int>(frequencies_->fold));
       bring_to_front(main_);
       retrieval_.search();
       return;

@@ -110,6 +110,9 @@ class AnalysisController : public QObject {
   QPointer<ui::DesignedWindow> window_;
   ui::AnalysisControls ui_;
   AnalysisTableModel* models_[4] = {};
+  // Each tab's summary and its tooltip before the running count: a stopped count leaves the
+  // table it would have replaced, which keeps its summary.
+  std::pair<QString, QString> summary_before_[4];
   DispersionDelegate* plot_delegate_ = nullptr;
   // The tables on screen, which double-clicks and the plot read.
   std::shared_ptr<const FrequencyTable> frequencies_;

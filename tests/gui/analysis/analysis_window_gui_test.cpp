@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -169,7 +170,9 @@ class AnalysisWindowTest : public QObject {
   void aFoldedFrequencyRowIsSearchedFoldedAsOneWord() {
     Fixture f(0, u"時时時");
     f.analysis->controls().frequencyFoldBox->setCurrentIndex(1);  // 繁简通查
-    QVERIFY(f.count(AnalysisTool::Frequency));
+    QSignalSpy counted(f.analysis, &AnalysisController::countFinished);
+    QTest::keyClick(f.analysis->controls().frequencyLengthBox, Qt::Key_Return);
+    QVERIFY(counted.wait(20000));
     // 乙 3, then 時 and 时 as one row of 3, the more frequent form first.
     QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("時/时"));
     QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 1), QStringLiteral("3"));
@@ -181,6 +184,28 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(f.controls.keywordBox->text(), QStringLiteral("時"));
     QCOMPARE(f.controls.foldBox->currentIndex(), 1);
     QVERIFY(f.controls.hitLine->text().endsWith(QStringLiteral("总计命中次数为3")));
+
+    // A row counted without folding is searched without it, whatever the search bar had.
+    f.analysis->controls().frequencyFoldBox->setCurrentIndex(0);
+    QVERIFY(f.count(AnalysisTool::Frequency));
+    f.analysis->activate(AnalysisTool::Frequency, 0);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.controls.foldBox->currentIndex(), 0);
+  }
+
+  void aStoppedCountKeepsTheEarlierTableWithItsSummary() {
+    Fixture f;
+    QVERIFY(f.count(AnalysisTool::Frequency));
+    QLabel* summary = f.analysis->controls().frequencySummary;
+    const QString counted = summary->text();
+    for (int stops = 0; stops < 2; ++stops) {
+      QSignalSpy finished(f.analysis, &AnalysisController::countFinished);
+      f.analysis->count(AnalysisTool::Frequency);
+      f.analysis->stop();
+      QVERIFY(finished.wait(20000));
+      QCOMPARE(summary->text(), ui::text_of(Message::AnalysisStopped) + counted);
+    }
+    QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 0), QStringLiteral("乙"));
   }
 
   void aWorkbookNoProgramOpensCanBeKeptAsAFile() {
