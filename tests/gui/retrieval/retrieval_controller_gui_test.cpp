@@ -236,8 +236,9 @@ class RetrievalControllerTest : public QObject {
     QCOMPARE(lib.retrieval->lastSearch()->list.items, lib.retrieval->shownResults().items);
     QVERIFY(changed.count() >= 2);  // emptied, then filled
 
+    // The search's own 100 is queued here like the workers' reports, and may still be on its way.
     QVERIFY(!progress.isEmpty());
-    QCOMPARE(progress.last(), 100);
+    QTRY_COMPARE(progress.last(), 100);
     QVERIFY(lib.control(ui::main_controls::progressBar)->isHidden());
     QVERIFY(lib.control(ui::main_controls::searchButton)->isEnabled());
     auto* grid = lib.control(ui::main_controls::hitGrid);
