@@ -140,14 +140,13 @@ void merge_forms(std::vector<ClusterRow>& rows, FoldLevel fold) {
     if (i > 0 && keyed[i - 1].first == keyed[i].first) {
       ClusterRow& row = rows.back();
       row.freq += form.freq;
-      row.text += u'/';
-      row.text += form.text;
       row.forms.push_back(std::move(form.text));
     } else {
       form.forms.push_back(form.text);
       rows.push_back(std::move(form));
     }
   }
+  for (ClusterRow& row : rows) row.text = join_forms(row.forms);
 }
 
 }  // namespace

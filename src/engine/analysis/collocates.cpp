@@ -143,12 +143,7 @@ void sort_collocates(std::vector<CollocateRow>& rows, CollocateSort sort) {
 }
 
 std::u16string CollocateTable::text(const CollocateRow& row) const {
-  std::u16string text;
-  for (const std::u16string& form : texts(row)) {
-    if (!text.empty()) text += u'/';
-    text += form;
-  }
-  return text;
+  return join_forms(texts(row));
 }
 
 std::vector<std::u16string> CollocateTable::texts(const CollocateRow& row) const {

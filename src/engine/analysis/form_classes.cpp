@@ -21,6 +21,15 @@ char32_t code_point_of(GramKey key, int length, int i) {
 
 }  // namespace
 
+std::u16string join_forms(const std::vector<std::u16string>& forms) {
+  std::u16string text;
+  for (const std::u16string& form : forms) {
+    if (!text.empty()) text += u'/';
+    text += form;
+  }
+  return text;
+}
+
 void CharacterTally::add(GramKey key, int length, std::uint64_t count) {
   for (int i = 0; i < length; ++i) add(code_point_of(key, length, i), count);
 }

@@ -31,6 +31,9 @@ class CharacterTally {
   std::vector<std::uint64_t> counts_;
 };
 
+// A row of several forms as it reads: "於/于".
+std::u16string join_forms(const std::vector<std::u16string>& forms);
+
 class FormClasses {
  public:
   // The classes of the characters met at a fold level. "Also a form of" is symmetric but not

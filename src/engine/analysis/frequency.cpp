@@ -397,13 +397,7 @@ std::vector<std::u16string> FrequencyTable::texts(const FrequencyRow& row) const
 }
 
 std::u16string FrequencyTable::text(const FrequencyRow& row) const {
-  if (row.forms == kNoForms) return gram_text(row.key, length);
-  std::u16string text;
-  for (const std::u16string& form : texts(row)) {
-    if (!text.empty()) text += u'/';
-    text += form;
-  }
-  return text;
+  return row.forms == kNoForms ? gram_text(row.key, length) : join_forms(texts(row));
 }
 
 std::optional<Message> check_frequency_request(const FrequencyRequest& request) {
