@@ -311,10 +311,11 @@ bench_search() {
 bench_analysis_library() {
   local base=$data_dir/search-$1
   local cli=$build_dir/run/lantaro-cli runs=${BENCH_RUNS:-5}
-  local labels=("freq n=1" "freq n=2" "freq n=4" "collocates 之" "clusters 之")
-  local cli_args=("freq --length 1" "freq --length 2" "freq --length 4"
+  local labels=("freq n=1" "freq n=2" "freq n=2 繁简" "freq n=4" "collocates 之" "clusters 之")
+  local cli_args=("freq --length 1" "freq --length 2" "freq --length 2 --fold 繁简" "freq --length 4"
     "collocates --keyword 之 --left 5 --right 5" "clusters --keyword 之 --side right --length 2")
-  local targets=(6 25 60 8 4)
+  # Joining the forms costs a grouping of the list's keys, not another pass over the texts.
+  local targets=(6 25 25 60 8 4)
   local size_mb documents
   size_mb=$(du -sm --apparent-size "$base/run/corpus" | cut -f1)
   documents=$(find "$base/run/corpus" -type f -name '*.txt' | wc -l)
