@@ -34,6 +34,8 @@ MainWindow::MainWindow(RunDirectory run)
   export_ = adopt(new ExportController(window_, ui_, *retrieval_), window_);
   info_ = adopt(new InfoController(window_, ui_, run_), window_);
   analysis_ = adopt(new AnalysisController(window_, ui_, session_, *retrieval_), window_);
+  QObject::connect(analysis_, &AnalysisController::helpRequested, info_,
+                   &InfoController::openHelpAt);
   new ui::TextZoom(window_, {ui_.resultList, ui_.fullText, ui_.bottomPanel});
 }
 

@@ -205,6 +205,9 @@ void AnalysisController::prepareWindow() {
   connect(ui_.allResultsButton, &QPushButton::clicked, this,
           &AnalysisController::restoreAllResults);
   connect(this, &AnalysisController::countProgress, ui_.progressBar, &QProgressBar::setValue);
+  // The main window's keys do not reach this window; help is the one wanted here.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), window_), &QShortcut::activated, this,
+          [this] { emit helpRequested(QStringLiteral("十三、统计分析")); });
   connect(ui_.tabs, &ui::TabControl::pageChanged, this, &AnalysisController::updateBusyBar);
   // A count still running for a closed window is stopped; its outcome is dropped.
   connect(window_, &QObject::destroyed, this, [this] {

@@ -78,6 +78,8 @@ class AnalysisController : public QObject {
   void countProgress(int percent);
   // A copy has ended: its text is on the clipboard, or a later one replaced it.
   void copyFinished();
+  // F1 in this window: the help, opened at the heading that begins with `section`.
+  void helpRequested(const QString& section);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

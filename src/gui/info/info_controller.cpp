@@ -1,6 +1,7 @@
 #include "gui/info/info_controller.h"
 
 #include <string_view>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "engine/common/codepage.h"
 #include "gui/ui/designed_window.h"
@@ -78,12 +81,35 @@ void InfoController::openHelp() {
   });
 }
 
-void InfoController::fillHelp(ui::DesignedWindow* window) const {
+void InfoController::openHelpAt(const QString& heading) {
+  help_heading_ = heading;  // for a window still to be filled
+  const bool filled =
+      help_ && !ui::resolve_controls<ui::HelpControls>(*help_).helpBox->document()->isEmpty();
+  openHelp();
+  if (filled) showHeading(help_, std::exchange(help_heading_, QString()));
+}
+
+void InfoController::fillHelp(ui::DesignedWindow* window) {
   QPlainTextEdit* box = ui::resolve_controls<ui::HelpControls>(*window).helpBox;
   box->setPlainText(read_help_text(run_));
   // Shown from its first line, with the caret there rather than after the last line.
   box->moveCursor(QTextCursor::Start);
   box->verticalScrollBar()->setValue(0);
+  if (!help_heading_.isEmpty()) showHeading(window, std::exchange(help_heading_, QString()));
+}
+
+// The heading's line at the top of the box, with the caret on it; a help file without that heading
+// leaves the box as it is.
+void InfoController::showHeading(ui::DesignedWindow* window, const QString& heading) const {
+  QPlainTextEdit* box = ui::resolve_controls<ui::HelpControls>(*window).helpBox;
+  for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+    if (!block.text().startsWith(heading)) continue;
+    // From the end, making the line visible scrolls it to the top.
+    box->moveCursor(QTextCursor::End);
+    box->setTextCursor(QTextCursor(block));
+    box->ensureCursorVisible();
+    return;
+  }
 }
 
 void InfoController::openProgramInfo() { openOnce(program_info_, ui::WindowId::ProgramInfo, {}); }

@@ -35,6 +35,8 @@ class InfoController : public QObject {
 
  public slots:
   void openHelp();
+  // The help window, its text scrolled to the first line that begins with `heading`.
+  void openHelpAt(const QString& heading);
   void openProgramInfo();
   void openSponsor();
   // The project has no web site of its own: "更多信息" opens the full help file (help.txt) in the
@@ -46,12 +48,14 @@ class InfoController : public QObject {
   // handlers before it opens) and remembers it until it closes.
   void openOnce(QPointer<ui::DesignedWindow>& slot, ui::WindowId id,
                 const std::function<void(ui::DesignedWindow*)>& prepare);
-  void fillHelp(ui::DesignedWindow* window) const;
+  void fillHelp(ui::DesignedWindow* window);
+  void showHeading(ui::DesignedWindow* window, const QString& heading) const;
   QString readableHelpFile() const;
 
   RunDirectory run_;
   AddressOpener open_address_;
   QPointer<ui::DesignedWindow> help_;
+  QString help_heading_;  // where the help window opens, when it is still to be filled
   QPointer<ui::DesignedWindow> program_info_;
   QPointer<ui::DesignedWindow> sponsor_;
 };

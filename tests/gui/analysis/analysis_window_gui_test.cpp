@@ -238,6 +238,16 @@ class AnalysisWindowTest : public QObject {
     QTRY_VERIFY(!f.analysis->window());  // deleted on close, later
   }
 
+  void f1AsksForTheHelpOnThisWindow() {
+    Fixture f;
+    QSignalSpy asked(f.analysis, &AnalysisController::helpRequested);
+    f.analysis->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.analysis->window()));
+    QTest::keyClick(f.analysis->controls().frequencyLengthBox, Qt::Key_F1);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(asked.first().first().toString().contains(QStringLiteral("统计分析")));
+  }
+
   void collocatesNeedASearchAndCopyTheSelectedRows() {
     Fixture f;
     {

@@ -55,6 +55,7 @@ class InfoWindowsTest : public QObject {
 
   void helpShowsTheGbkFileFromItsFirstLine();
   void helpIsEmptyAndSilentWithoutAFile();
+  void helpOpensAtAHeadingWhetherOpenOrNot();
   void helpBoxFollowsMaximizeAndRestore();
   void programInfoIsReadOnlyButTheNoteIsEditableAndForgotten();
   void secondClickBringsTheOpenWindowBack();
@@ -150,6 +151,34 @@ void InfoWindowsTest::helpIsEmptyAndSilentWithoutAFile() {
   box = info_->helpWindow()->control<QPlainTextEdit>(QStringLiteral("编辑框1"));
   QCOMPARE(box->toPlainText(), QString());
   QVERIFY(prompts.messages.isEmpty());
+}
+
+void InfoWindowsTest::helpOpensAtAHeadingWhetherOpenOrNot() {
+  std::u16string text = u"Lantaro 操作帮助\r\n";
+  for (int i = 1; i <= 300; ++i) {
+    if (i == 200) text.append(u"十三、统计分析（字词频率）\r\n");
+    text.append(u"第").append(QString::number(i).toStdU16String()).append(u"行\r\n");
+  }
+  writeHelp(QByteArray::fromStdString(lantaro::encode_gbk(text)));
+  const auto top_line = [this] {
+    auto* box = info_->helpWindow()->control<QPlainTextEdit>(QStringLiteral("编辑框1"));
+    return box->cursorForPosition(QPoint(4, 4)).block().text();
+  };
+  const QString heading = QStringLiteral("十三、统计分析（字词频率）");
+
+  info_->openHelpAt(QStringLiteral("十三、统计分析"));
+  QVERIFY(info_->helpWindow());
+  QCOMPARE(top_line(), heading);
+  auto* box = info_->helpWindow()->control<QPlainTextEdit>(QStringLiteral("编辑框1"));
+  QCOMPARE(box->textCursor().block().text(), heading);
+
+  // Already open and scrolled elsewhere; a heading the file lacks moves nothing.
+  box->verticalScrollBar()->setValue(0);
+  info_->openHelpAt(QStringLiteral("十三、统计分析"));
+  QCOMPARE(top_line(), heading);
+  box->verticalScrollBar()->setValue(0);
+  info_->openHelpAt(QStringLiteral("九十、没有"));
+  QCOMPARE(top_line(), QStringLiteral("Lantaro 操作帮助"));
 }
 
 void InfoWindowsTest::helpBoxFollowsMaximizeAndRestore() {
