@@ -354,6 +354,13 @@ ImportOutcome Session::import_document(const ImportRequest& request,
   return outcome;
 }
 
+void Session::remember_keyword(std::u16string_view keyword) {
+  if (keyword.find_first_not_of(u' ') == std::u16string_view::npos) return;
+  std::erase(recent_keywords_, keyword);
+  recent_keywords_.insert(recent_keywords_.begin(), std::u16string(keyword));
+  if (recent_keywords_.size() > kRecentKeywords) recent_keywords_.pop_back();
+}
+
 Message Session::create_directory(std::string_view name, const std::optional<std::string>& parent) {
   Message message = create_library_directory(run_.corpus_path(), name, parent);
   if (message == Message::DirectoryCreated) rescan_keeping_ticks();

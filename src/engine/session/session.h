@@ -208,6 +208,12 @@ class Session {
   // cutting a surrogate pair.
   std::optional<Passage> line_of(std::size_t item, std::size_t reach) const;
 
+  // The keywords searched in this session, the latest first, each once, at most kRecentKeywords.
+  static constexpr std::size_t kRecentKeywords = 30;
+  const std::vector<std::u16string>& recent_keywords() const { return recent_keywords_; }
+  // A keyword of only spaces is no keyword to go back to.
+  void remember_keyword(std::u16string_view keyword);
+
   // The library grows; on success it is read again, keeping the ticks.
   ImportOutcome import_document(const ImportRequest& request, const ConfirmReplace& confirm);
   Message create_directory(std::string_view name, const std::optional<std::string>& parent);
@@ -232,6 +238,7 @@ class Session {
     ResultOrder order;
   };
   std::optional<Aside> aside_;
+  std::vector<std::u16string> recent_keywords_;
 
   const ResultList& found() const;
   // The list a sort reorders: the search's items, or hits narrowed from them (never sentences).

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
 
@@ -135,8 +137,10 @@ RetrievalController::RetrievalController(ui::DesignedWindow* main, const ui::Mai
     if (!stopRunningWork()) search();
   });
   connect(ui_.keywordBox, &QLineEdit::returnPressed, this, [this] {
-    if (!stop_) search();
+    // Enter in the list of recent keywords picks one; it reaches the box before the list closes.
+    if (!stop_ && !recent_->popup()->isVisible()) search();
   });
+  addRecentKeywords();
   // From anywhere in the window back to the keyword, ready to be typed over.
   connect(new QShortcut(QKeySequence::Find, main_), &QShortcut::activated, this, [this] {
     ui_.keywordBox->setFocus(Qt::ShortcutFocusReason);
@@ -262,9 +266,10 @@ RetrievalController::~RetrievalController() = default;
 bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
   // The two-keyword syntax is easy to miss: explain it every time the box is entered, though not
   // when the window comes back to the front with the box's focus (say after a double-click in the
-  // analysis window): the user did not enter it then.
+  // analysis window) or a list of recent keywords closes: the user did not enter it then.
   if (watched == ui_.keywordBox && event->type() == QEvent::FocusIn &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+      static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
     ui_.keywordHint->showAt(ui_.keywordBox, kKeywordHintTitle, kKeywordHint, kKeywordHintMsecs);
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
@@ -274,12 +279,35 @@ bool RetrievalController::eventFilter(QObject* watched, QEvent* event) {
       (stopRunningWork() ||
        (stoppable_ended_.isValid() && stoppable_ended_.elapsed() < kEscapeGraceMsecs)))
     return true;
+  if (watched == ui_.keywordBox && key->key() == Qt::Key_Down &&
+      (key->modifiers() & ~Qt::AltModifier & ~Qt::KeypadModifier) == 0 && showRecentKeywords())
+    return true;
   // The list would copy its current item only; the shortcut may not reach an inactive window.
   if (watched == ui_.resultList && key->matches(QKeySequence::Copy)) {
     copySelection(false);
     return true;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void RetrievalController::addRecentKeywords() {
+  // Not the box's own completer: that one would pop up at every character typed.
+  recent_ = new QCompleter(new QStringListModel(this), this);
+  recent_->setWidget(ui_.keywordBox);
+  recent_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  recent_->setMaxVisibleItems(12);
+  connect(recent_, qOverload<const QString&>(&QCompleter::activated), ui_.keywordBox,
+          &QLineEdit::setText);
+}
+
+bool RetrievalController::showRecentKeywords() {
+  QStringList keywords;
+  for (const std::u16string& keyword : session_.recent_keywords())
+    keywords << QString::fromStdU16String(keyword);
+  if (keywords.isEmpty()) return false;
+  static_cast<QStringListModel*>(recent_->model())->setStringList(keywords);
+  recent_->complete();
+  return true;
 }
 
 const ResultList& RetrievalController::shownResults() const { return session_.shown(); }
@@ -446,6 +474,7 @@ void RetrievalController::search() {
     ui::show_message(main_, utf8(plan.refusal_text()));
     return;
   }
+  session_.remember_keyword(form.keyword_text);
 
   // Nothing of an earlier search or extraction may pass for part of this one; it is only set
   // aside, so that a stopped search leaves the earlier results as they were, where they were read.

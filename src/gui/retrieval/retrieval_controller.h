@@ -28,6 +28,7 @@
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QCompleter;
 class QListView;
 class QPlainTextEdit;
 class QProgressBar;
@@ -135,6 +136,9 @@ class RetrievalController : public QObject {
   void scrollWhenLaidOut(const QModelIndex& row);
   void followScrollTarget(int tries);
   void addCopyCommands();
+  // Down in the keyword box lists the keywords searched before; picking one puts it in the box.
+  void addRecentKeywords();
+  bool showRecentKeywords();
   // The progress bar shows a search's percentage, or that a sort, a copy or other work runs.
   void updateBusyBar();
   // New results are read from their first item on the first page.
@@ -148,6 +152,7 @@ class RetrievalController : public QObject {
   CorpusController& corpus_;
 
   ResultListModel* list_model_;
+  QCompleter* recent_ = nullptr;
   HitGridModel* grid_model_;
   DocumentView* view_;
 

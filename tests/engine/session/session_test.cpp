@@ -262,5 +262,18 @@ TEST_F(SessionTest, DocumentsContextAndLibraryEdits) {
   EXPECT_TRUE(session.library().find("史部/史记"));
 }
 
+TEST_F(SessionTest, RecentKeywordsLatestFirstEachOnceAndBounded) {
+  Session session(run());
+  session.remember_keyword(u"明月");
+  session.remember_keyword(u"白日 山");
+  session.remember_keyword(u"  ");
+  session.remember_keyword(u"明月");
+  EXPECT_EQ(session.recent_keywords(), (std::vector<std::u16string>{u"明月", u"白日 山"}));
+  for (int i = 0; i < 40; ++i) session.remember_keyword(std::u16string(1, char16_t(u'一' + i)));
+  ASSERT_EQ(session.recent_keywords().size(), Session::kRecentKeywords);
+  EXPECT_EQ(session.recent_keywords().front(), std::u16string(1, char16_t(u'一' + 39)));
+  EXPECT_EQ(session.recent_keywords().back(), std::u16string(1, char16_t(u'一' + 10)));
+}
+
 }  // namespace
 }  // namespace lantaro

@@ -6,7 +6,9 @@
 #include <memory>
 #include <sstream>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -329,6 +331,39 @@ class RetrievalControllerTest : public QObject {
     QTest::qWait(kEscapeGraceMsecs + 100);
     QTest::keyClick(lib.window.get(), Qt::Key_Escape);
     QVERIFY(!lib.window->isVisible());
+  }
+
+  // Down in the keyword box lists the keywords searched, the latest first; Enter there picks one
+  // without searching, and the next Enter searches it.
+  void downListsTheKeywordsSearchedBefore() {
+    Library lib;
+    lib.tick("经部");
+    lib.window->show();
+    auto* keyword = qobject_cast<QLineEdit*>(lib.control(ui::main_controls::keywordBox));
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_Down);  // nothing searched yet: no list
+    QVERIFY(!QApplication::activePopupWidget());
+    for (const char16_t* word : {u"不亦", u"子曰", u"不亦"}) {
+      lib.set_keyword(QString::fromStdU16String(word));
+      QVERIFY(lib.search_and_wait());
+    }
+    lib.set_keyword(QStringLiteral("有朋"));
+    QTest::keyClick(keyword, Qt::Key_Down);
+    auto* popup = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    QCOMPARE(popup->model()->rowCount(), 2);
+    QCOMPARE(popup->model()->index(0, 0).data().toString(), QStringLiteral("不亦"));
+    QSignalSpy finished(lib.retrieval, &RetrievalController::searchFinished);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(keyword->text(), QStringLiteral("子曰"));
+    QVERIFY(!popup->isVisible());
+    QVERIFY(!lib.retrieval->searchRunning());
+    QCOMPARE(finished.count(), 0);
+    QTest::keyClick(keyword, Qt::Key_Return);
+    QVERIFY(finished.count() == 1 || finished.wait(20000));
+    QCOMPARE(lib.retrieval->session().recent_keywords().front(), u"子曰");
   }
 
   // Several rows are copied as shown, one per line, or as a table of their parts.
