@@ -300,7 +300,14 @@ std::vector<Hit> Session::hits_in(const Document& document, std::u16string_view 
   const ResultList& list = last_->list;  // in the order found: one document's items in a run
   const auto hit = std::find_if(list.documents.begin(), list.documents.end(),
                                 [&](const Document& d) { return d.path == document.path; });
-  if (hit == list.documents.end() || list.items.empty()) {
+  // The items' places hold only in the text the search read: a document changed since is matched
+  // again, or its marks would fall on other characters.
+  const auto searched_text = [&] {
+    const DocumentText& then =
+        list.texts.at(static_cast<std::size_t>(hit - list.documents.begin()));
+    return then && !then.lost() && *then == text;
+  };
+  if (hit == list.documents.end() || list.items.empty() || !searched_text()) {
     try {
       return find_hits(text, last_->request);
     } catch (const PatternLimitReached&) {

@@ -248,7 +248,13 @@ TEST_F(SessionTest, DocumentsContextAndLibraryEdits) {
   std::vector<Hit> hits;
   const Document document = session.library().document(*session.library().find("经部/论语"));
   ASSERT_TRUE(session.read_document(document, &hits));
-  EXPECT_EQ(hits.size(), 1u);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].start, 6u);
+  // Changed since the search: the marks follow the text shown, not the search's places.
+  folder.file("corpus/经部/论语.txt", encode_gbk(u"新加一行\r\n子曰：“学而时习之，时习”"));
+  ASSERT_TRUE(session.read_document(document, &hits));
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].start, 12u);
   std::filesystem::remove(document.path);
   EXPECT_FALSE(session.read_document(document, &hits));
   EXPECT_TRUE(hits.empty());
