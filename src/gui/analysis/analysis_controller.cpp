@@ -597,8 +597,8 @@ void AnalysisController::narrowResults(const QString& what,
   for (const std::u16string& mark : marks) marked << to_qstring(mark);
   const auto show = [this, what, marked](ResultList list) {
     const std::size_t count = list.items.size();
-    retrieval_.showResults(std::move(list),
-                           utf8(narrowed_results_status(what.toStdString(), count)), marked);
+    retrieval_.showNarrowedHits(std::move(list),
+                                utf8(narrowed_results_status(what.toStdString(), count)), marked);
     bring_to_front(main_);
   };
   if (counted_hits_->size() <= kForegroundCopyRows) return show(narrow(std::atomic<bool>{false}));

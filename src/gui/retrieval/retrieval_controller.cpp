@@ -320,11 +320,20 @@ void RetrievalController::showResults(ResultList list, const QString& status_tex
   showReplacedList(status_text, mark);
 }
 
+void RetrievalController::showNarrowedHits(ResultList hits, const QString& status_text,
+                                           const QStringList& mark) {
+  const ResultOrder order = session_.shown_order();
+  showResults(std::move(hits), status_text, mark);
+  if (order != ResultOrder::Document) sortResults(order, session_.shown_collation());
+}
+
 void RetrievalController::showLastSearch(const QString& status_text) {
+  const ResultOrder order = session_.shown_order();
   std::shared_ptr<const ResultList> replaced = session_.shown_shared();
   session_.show_last_search();
   ui::release_in_background(std::move(replaced));
   showReplacedList(status_text);
+  if (order != ResultOrder::Document) sortResults(order, session_.shown_collation());
 }
 
 void RetrievalController::showReplacedList(const QString& status_text, const QStringList& mark) {

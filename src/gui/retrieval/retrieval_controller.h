@@ -67,7 +67,9 @@ class RetrievalController : public QObject {
   const ResultList& shownResults() const;
   // `mark`: a text the contexts show marked (what the list was narrowed to).
   void showResults(ResultList list, const QString& status_text, const QStringList& mark = {});
-  // The last search's items again, in the order found (no copy of them is made).
+  // Hits narrowed from the last search's, in the order the list had: the user's sort stays.
+  void showNarrowedHits(ResultList hits, const QString& status_text, const QStringList& mark);
+  // The last search's items again (no copy of them is made), in the order the list had.
   void showLastSearch(const QString& status_text);
   // What the status line says of the result list (a search's summary, a stop). The line speaks
   // of the page in front: of the list, or of the document the full-text page shows.

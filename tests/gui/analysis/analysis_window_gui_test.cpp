@@ -272,9 +272,14 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(QApplication::clipboard()->text().startsWith(
         QStringLiteral("甲\t1\t1\t2\t2\t0.8888888888888888\t")));
 
-    // A collocate narrows the result list to the lines holding it in their windows.
+    // A collocate narrows the result list to the lines holding it in their windows, in the order
+    // the user chose for the list, which the whole list keeps too.
+    QCOMPARE(f.retrieval->shownResults().left_context(0), u"乙");
+    f.retrieval->sortResults(ResultOrder::Right);       // 之乙 before 之甲
     f.analysis->activate(AnalysisTool::Collocates, 1);  // 乙: both hits
     QCOMPARE(f.retrieval->shownResults().size(), std::size_t{2});
+    QCOMPARE(f.retrieval->shownResults().left_context(0), u"甲");
+    QVERIFY(f.retrieval->session().shown_order() == ResultOrder::Right);
     // Its lines mark it; the whole list again marks nothing.
     const QModelIndex first = f.retrieval->resultModel()->index(0, 0);
     QCOMPARE(first.data(ui::KwicMarkRole).toStringList(), QStringList{QStringLiteral("乙")});
@@ -286,6 +291,7 @@ class AnalysisWindowTest : public QObject {
     f.analysis->restoreAllResults();
     QVERIFY(
         f.retrieval->resultModel()->index(0, 0).data(ui::KwicMarkRole).toStringList().isEmpty());
+    QCOMPARE(f.retrieval->shownResults().left_context(0), u"甲");
     // A new search empties the page, and its bar.
     QVERIFY(f.search(QStringLiteral("乙")));
     QCOMPARE(f.analysis->model(AnalysisTool::Collocates)->rowCount(), 0);
