@@ -122,6 +122,16 @@ std::string saved_file_detail(std::string_view path_utf8) {
   return "文件位置：" + std::string(path_utf8);
 }
 
+std::string unsaved_file_detail(std::string_view path_utf8, UnsavedReason reason) {
+  std::string detail = saved_file_detail(path_utf8) + "\n";
+  switch (reason) {
+    case UnsavedReason::NoFolder: return detail + "所在的文件夹不存在。";
+    case UnsavedReason::IsFolder: return detail + "此位置已有同名的文件夹。";
+    case UnsavedReason::Unknown: break;
+  }
+  return detail + "可能没有写入此位置的权限，或磁盘空间不足。";
+}
+
 std::string plot_rows_note(std::size_t shown, std::size_t documents) {
   return "图中只有前" + std::to_string(shown) + "部文献（共" + std::to_string(documents) + "部）。";
 }

@@ -112,6 +112,9 @@ std::string narrowed_results_status(std::string_view what, std::size_t items);
 std::string cannot_open_message(std::string_view page_utf8);
 // Under "保存成功！": where the file went, as the system writes the path.
 std::string saved_file_detail(std::string_view path_utf8);
+// Under "保存失败！": where the file was to go, and why it could not, where that can be told.
+enum class UnsavedReason { NoFolder, IsFolder, Unknown };
+std::string unsaved_file_detail(std::string_view path_utf8, UnsavedReason reason);
 // After "图片保存成功！" for a plot of more documents than a picture holds.
 std::string plot_rows_note(std::size_t shown, std::size_t documents);
 // The title of a saved dispersion plot: what was searched, and the summary's counts.

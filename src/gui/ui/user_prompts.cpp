@@ -67,16 +67,24 @@ void show_message(QWidget* parent, Message message) { show_message(parent, text_
 
 void show_saved(QWidget* parent, Message outcome, const std::filesystem::path& file,
                 const QString& note) {
-  QString detail;
   QString text = text_of(outcome);
+  std::error_code ec;
+  std::filesystem::path where = std::filesystem::absolute(file, ec);
+  if (ec) where = file;
+  std::string detail;
   if (outcome == Message::SaveSucceeded || outcome == Message::PlotSaved) {
-    std::error_code ec;
-    const std::filesystem::path where = std::filesystem::absolute(file, ec);
-    detail = QString::fromStdString(saved_file_detail(path_to_utf8(ec ? file : where)));
-    detail = QDir::toNativeSeparators(detail);
+    detail = saved_file_detail(path_to_utf8(where));
     text += note;
+  } else if (outcome == Message::SaveFailed) {
+    // The reason the system had is gone with the writer; what can still be seen is told.
+    UnsavedReason reason = UnsavedReason::Unknown;
+    if (std::filesystem::is_directory(where, ec))
+      reason = UnsavedReason::IsFolder;
+    else if (!std::filesystem::is_directory(where.parent_path(), ec))
+      reason = UnsavedReason::NoFolder;
+    detail = unsaved_file_detail(path_to_utf8(where), reason);
   }
-  show_box(parent, text, detail);
+  show_box(parent, text, QDir::toNativeSeparators(QString::fromStdString(detail)));
 }
 
 bool ask_yes_no(QWidget* parent, const QString& text) {
