@@ -154,6 +154,8 @@ void AnalysisController::prepareWindow() {
   for (int i = 0; i < kToolCount; ++i) {
     const auto tool = static_cast<AnalysisTool>(i);
     models_[i] = new AnalysisTableModel(window_);
+    // Words sort in the order chosen for the result list (code points, 拼音 or 笔画).
+    models_[i]->setCollationSource([this] { return session_.shown_collation(); });
     QTableView* view = table(tool);
     view->setModel(models_[i]);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,24 +6,27 @@
 #include <optional>
 #include <utility>
 
+#include "engine/common/text.h"
 #include "gui/ui/qt_text.h"
 
 namespace lantaro {
 namespace {
 
-// Code point order, which UTF-16's own order breaks above the surrogates.
-bool code_point_less(const std::u16string& a, const std::u16string& b) {
-  const auto key = [](char16_t c) {
-    return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : c;
-  };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char16_t x, char16_t y) { return key(x) < key(y); });
+// A text as the ranks of its characters: plain comparison then follows the collation (code point
+// order too, which UTF-16's own order breaks above the surrogates).
+std::u32string rank_key(std::u16string_view text, const CollationRanks& ranks) {
+  std::u32string key;
+  key.reserve(text.size());
+  for (std::size_t i = 0, units = 1; i < text.size(); i += units)
+    key.push_back(static_cast<char32_t>(ranks(code_point_at(text, i, units))));
+  return key;
 }
 
 // The engine's rows in the order of column `by` (the engine's own order without one). Empty when
 // `stop` was set meanwhile.
 std::vector<std::size_t> sorted_rows(const AnalysisRows& rows, std::optional<std::size_t> by,
-                                     bool descending, const std::atomic<bool>* stop) {
+                                     bool descending, Collation collation,
+                                     const std::atomic<bool>* stop) {
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   const auto stopped = [stop] { return stop && stop->load(); };
@@ -40,11 +43,13 @@ std::vector<std::size_t> sorted_rows(const AnalysisRows& rows, std::optional<std
         return descending ? keys[a] > keys[b] : keys[a] < keys[b];
       });
     } else {
-      std::vector<std::u16string> keys(order.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = cell_text(rows.cell(i, c));
+      const CollationRanks ranks(collation);
+      std::vector<std::u32string> keys(order.size());
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = rank_key(cell_text(rows.cell(i, c)), ranks);
       if (stopped()) return {};
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return descending ? code_point_less(keys[b], keys[a]) : code_point_less(keys[a], keys[b]);
+        return descending ? keys[b] < keys[a] : keys[a] < keys[b];
       });
     }
   } else if (descending) {
@@ -120,13 +125,14 @@ void AnalysisTableModel::sort(int column, Qt::SortOrder order) {
   const std::optional<std::size_t> by =
       column == plotColumn() ? std::nullopt : std::optional<std::size_t>(column);
   const bool descending = order == Qt::DescendingOrder;
+  const Collation collation = collation_ ? collation_() : Collation::CodePoint;
   if (rows_->size() <= kForegroundSortRows && !sort_.running()) {
-    showOrder(sorted_rows(*rows_, by, descending, nullptr));
+    showOrder(sorted_rows(*rows_, by, descending, collation, nullptr));
     return;
   }
   sort_.start(
-      [rows = rows_, by, descending](const std::atomic<bool>& stop) {
-        return sorted_rows(*rows, by, descending, &stop);
+      [rows = rows_, by, descending, collation](const std::atomic<bool>& stop) {
+        return sorted_rows(*rows, by, descending, collation, &stop);
       },
       [this, generation = generation_](std::vector<std::size_t> sorted, bool stopped) {
         if (!stopped && generation == generation_) showOrder(std::move(sorted));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include "engine/analysis/analysis_rows.h"
+#include "engine/retrieval/collation.h"
 #include "gui/ui/background_job.h"
 #include "gui/ui/row_ranges.h"
 
@@ -45,7 +47,9 @@ class AnalysisTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
-  // Numbers by value, texts by code point; ties keep the engine's order. The plot column sorts
+  // Where the order texts sort in comes from (the result list's choice); code points without one.
+  void setCollationSource(std::function<Collation()> source) { collation_ = std::move(source); }
+  // Numbers by value, texts in that order; ties keep the engine's order. The plot column sorts
   // back into the engine's order. A table longer than kForegroundSortRows is sorted on a worker
   // and shows its old order until then; a new sort asked for meanwhile replaces it.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -64,6 +68,7 @@ class AnalysisTableModel : public QAbstractTableModel {
   std::vector<std::size_t> order_;
   QString plot_title_;
   unsigned generation_ = 0;  // changes with the rows, so a sort of earlier rows is dropped
+  std::function<Collation()> collation_;
   ui::ReplacingJob<std::vector<std::size_t>> sort_{this};
 };
 

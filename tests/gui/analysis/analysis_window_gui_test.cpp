@@ -134,6 +134,14 @@ class AnalysisWindowTest : public QObject {
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     QCOMPARE(f.cell(AnalysisTool::Frequency, 0, 0), QStringLiteral("丁"));
     QCOMPARE(f.cell(AnalysisTool::Frequency, 4, 0), QStringLiteral("甲"));
+    // Words follow the order chosen for the result list: 拼音 bǐng dīng jiǎ yǐ zhī.
+    QVERIFY(f.search(QStringLiteral("之")));
+    f.retrieval->sortResults(ResultOrder::Left, Collation::Pinyin);
+    table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QStringList words;
+    for (int row = 0; row < 5; ++row) words << f.cell(AnalysisTool::Frequency, row, 0);
+    QCOMPARE(words.join(QString()), QStringLiteral("丙丁甲乙之"));
     table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     QCOMPARE(f.cell(AnalysisTool::Frequency, 1, 0), QStringLiteral("之"));  // ties keep their order
     // A click on another count's title puts its largest first.
