@@ -1,8 +1,10 @@
 #include "gui/retrieval/result_list_model.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
+#include "engine/common/text.h"
 #include "gui/ui/kwic_delegate.h"
 #include "gui/ui/qt_text.h"
 
@@ -41,7 +43,14 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
       static_cast<std::size_t>(index.row()) >= list.size())
     return {};
   const auto row = static_cast<std::size_t>(index.row());
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return to_qstring(list.item_text(row));
+  if (role == Qt::DisplayRole) return to_qstring(list.item_text(row));
+  // The whole line, and where its document lies: display names do not tell apart two documents
+  // of one name in different folders.
+  if (role == Qt::ToolTipRole)
+    return to_qstring(list.item_text(row)) + QLatin1Char('\n') +
+           QString::fromStdString(
+               readable_path(std::filesystem::path(list.documents.at(list.items[row].document).path)
+                                 .make_preferred()));
   if (list.kind != ResultKind::Search) return {};
   switch (role) {
     case ui::KwicLeftRole: return to_qstring(list.left_context(row));

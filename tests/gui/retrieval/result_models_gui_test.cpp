@@ -60,6 +60,11 @@ class ResultModelsTest : public QObject {
     QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("学而时习之  （出处：论语)"));
     QCOMPARE(model.data(model.index(1)).toString(), QStringLiteral("时习之  （出处：论语)"));
     QCOMPARE(model.data(model.index(2)).toString(), QStringLiteral("性本善𠀀相  （出处：三字经)"));
+    QVERIFY(model.data(model.index(2), Qt::ToolTipRole)
+                .toString()
+                .startsWith(QStringLiteral("性本善𠀀相  （出处：三字经)\n")));
+    QVERIFY(QDir::fromNativeSeparators(model.data(model.index(2), Qt::ToolTipRole).toString())
+                .endsWith(QStringLiteral("蒙学/三字经.txt")));
     QVERIFY(!model.data(model.index(3)).isValid());
     QVERIFY(!(model.flags(model.index(0)) & Qt::ItemIsEditable));
 
