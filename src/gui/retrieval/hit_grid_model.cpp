@@ -86,8 +86,12 @@ QVariant HitGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant HitGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  if (section < 0 || section >= ColumnCount) return {};
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+  // The documents with the most hits are the ones looked for: the counts' first click puts
+  // them on top.
+  if (role == Qt::InitialSortOrderRole)
+    return section == HitsColumn ? Qt::DescendingOrder : Qt::AscendingOrder;
+  if (role != Qt::DisplayRole) return {};
   return to_qstring(kHitGridHeader[static_cast<std::size_t>(section)]);
 }
 

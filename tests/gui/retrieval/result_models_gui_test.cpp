@@ -104,6 +104,9 @@ class ResultModelsTest : public QObject {
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("文献"));
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("命中次数"));
+    // The counts' first click puts the largest on top.
+    QCOMPARE(model.headerData(2, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(),
+             static_cast<int>(Qt::DescendingOrder));
 
     SearchResults results;
     results.list = sample_list();
