@@ -258,19 +258,28 @@ void DocumentView::showDocument(const Document& document, DocumentText text,
   for (std::size_t position : map_.displayBreakPositions())
     ui::TextBox::continueLine(edit_->document()->findBlock(static_cast<int>(position)));
   QTextCursor start(edit_->document());
-  // A first hit far down is brought into view, while the caret stays at the start: 下一条 still
-  // goes to that hit first.
-  int top = 0;
-  if (!hits_.empty() && hits_.front().start > 0) {
-    QTextCursor first(edit_->document());
-    first.setPosition(static_cast<int>(map_.toView(hits_.front().start)));
-    edit_->setTextCursor(first);
-    edit_->centerCursor();
-    top = edit_->verticalScrollBar()->value();
-  }
   edit_->setTextCursor(start);
-  edit_->verticalScrollBar()->setValue(top);
+  edit_->verticalScrollBar()->setValue(0);
   scheduleMarks();
+  // Once the caller has put the view on screen: its lines are only known at its final width.
+  QTimer::singleShot(0, this, [this, shown = ++shown_] {
+    if (shown == shown_) showFirstHit();
+  });
+}
+
+// A first hit far down is brought into view, while the caret stays at the start: 下一条 still goes
+// to that hit first. Not when the reader has moved meanwhile.
+void DocumentView::showFirstHit() {
+  if (!edit_ || !edit_->isVisible() || hits_.empty() || hits_.front().start == 0 ||
+      edit_->textCursor().position() != 0 || edit_->verticalScrollBar()->value() != 0)
+    return;
+  QTextCursor first(edit_->document());
+  first.setPosition(static_cast<int>(map_.toView(hits_.front().start)));
+  edit_->setTextCursor(first);
+  edit_->centerCursor();
+  const int top = edit_->verticalScrollBar()->value();
+  edit_->setTextCursor(QTextCursor(edit_->document()));
+  edit_->verticalScrollBar()->setValue(top);
 }
 
 void DocumentView::setHits(std::vector<Hit> hits) {

@@ -115,6 +115,7 @@ class DocumentView : public QObject {
  private:
   void scheduleMarks();
   void updateMarks();
+  void showFirstHit();
 
   QPointer<QPlainTextEdit> edit_;
   std::size_t long_line_;
@@ -126,6 +127,7 @@ class DocumentView : public QObject {
   std::pair<std::size_t, std::size_t> marked_{0, 0};  // index range into hits_
   bool marks_pending_ = false;
   bool marks_valid_ = false;
+  unsigned shown_ = 0;  // counts the documents shown, so a late scroll knows it is still wanted
 };
 
 }  // namespace lantaro

@@ -238,6 +238,7 @@ class DocumentViewTest : public QObject {
       far.showDocument(Document{}, shared(far_text), far_hits);
       QTRY_VERIFY(!edit.extraSelections().isEmpty());
       const int first = static_cast<int>(LineBreakMap(far_text).toView(far_hits[0].start));
+      QTRY_VERIFY(edit.verticalScrollBar()->value() > 0);
       QVERIFY(edit.cursorForPosition(QPoint(4, 4)).position() < first);
       QVERIFY(edit.cursorForPosition(QPoint(4, edit.viewport()->height() - 4)).position() > first);
       QCOMPARE(edit.textCursor().position(), 0);
