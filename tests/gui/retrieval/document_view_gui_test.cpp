@@ -228,24 +228,27 @@ class DocumentViewTest : public QObject {
     view.showDocument(Document{}, shared(text), hits);
     QTRY_VERIFY(view.markedCount() > 0);
     QVERIFY(view.markedCount() < 200);
-    // Its first hit far down is in view, the caret still at the start, 下一条 going there first.
+    // Its first hit far down is in view, the caret still at the start, 下一条 going there first;
+    // also when filled before it is first shown (a page not yet switched to), when its lines are
+    // not yet those it will show.
     {
       std::u16string far_text;
       for (int line = 0; line < 5000; ++line) far_text += u"天地玄黄，日月盈昃。\r\n";
       far_text += text.substr(0, 22 * 100);
-      DocumentView far(&edit);
+      QPlainTextEdit page;
+      page.resize(400, 300);
+      DocumentView far(&page);
       const auto far_hits = hits_of(far_text, u"宇宙");
       far.showDocument(Document{}, shared(far_text), far_hits);
-      QTRY_VERIFY(!edit.extraSelections().isEmpty());
+      page.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&page));
       const int first = static_cast<int>(LineBreakMap(far_text).toView(far_hits[0].start));
-      QTRY_VERIFY(edit.verticalScrollBar()->value() > 0);
-      QVERIFY(edit.cursorForPosition(QPoint(4, 4)).position() < first);
-      QVERIFY(edit.cursorForPosition(QPoint(4, edit.viewport()->height() - 4)).position() > first);
-      QCOMPARE(edit.textCursor().position(), 0);
+      QTRY_VERIFY(page.verticalScrollBar()->value() > 0);
+      QVERIFY(page.cursorForPosition(QPoint(4, 4)).position() < first);
+      QVERIFY(page.cursorForPosition(QPoint(4, page.viewport()->height() - 4)).position() > first);
+      QCOMPARE(page.textCursor().position(), 0);
       QCOMPARE(*far.selectNextHit(), far_hits[0]);
     }
-    view.showDocument(Document{}, shared(text), hits);
-    QTRY_VERIFY(view.markedCount() > 0);
     auto marks = edit.extraSelections();
     QCOMPARE(marks.first().cursor.selectedText(), QStringLiteral("宇宙"));
     QCOMPARE(marks.first().cursor.selectionStart(), 5);
