@@ -179,13 +179,15 @@ class ExportControllerTest : public QObject {
     prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(lib.files / "无此目录/a.txt")));
     QVERIFY(lib.save_and_wait());
     QCOMPARE(prompts.messages.last(), msg(Message::SaveFailed));
-    QVERIFY(prompts.details.last().endsWith(QStringLiteral("a.txt\n所在的文件夹不存在。")));
+    QVERIFY(!prompts.details.isEmpty() &&
+            prompts.details.last().endsWith(QStringLiteral("a.txt\n所在的文件夹不存在。")));
     QVERIFY(lib.exporter->textExportWindow()->isVisible());
     // A folder where the file should go is named as such.
     std::filesystem::create_directory(lib.files / "同名.txt");
     prompts.saveFiles.push_back(QString::fromStdString(path_to_utf8(lib.files / "同名.txt")));
     QVERIFY(lib.save_and_wait());
-    QVERIFY(prompts.details.last().endsWith(QStringLiteral("\n此位置已有同名的文件夹。")));
+    QVERIFY(!prompts.details.isEmpty() &&
+            prompts.details.last().endsWith(QStringLiteral("\n此位置已有同名的文件夹。")));
 
     // Into the library: refused and asked again (here cancelled); nothing is written there.
     const auto inside = lib.folder / "corpus/经部/../结果.txt";
