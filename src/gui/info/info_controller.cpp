@@ -1,7 +1,6 @@
 #include "gui/info/info_controller.h"
 
 #include <string_view>
-#include <utility>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -82,20 +81,16 @@ void InfoController::openHelp() {
 }
 
 void InfoController::openHelpAt(const QString& heading) {
-  help_heading_ = heading;  // for a window still to be filled
-  const bool filled =
-      help_ && !ui::resolve_controls<ui::HelpControls>(*help_).helpBox->document()->isEmpty();
-  openHelp();
-  if (filled) showHeading(help_, std::exchange(help_heading_, QString()));
+  openHelp();  // a new window is filled while it opens
+  if (help_) showHeading(help_, heading);
 }
 
-void InfoController::fillHelp(ui::DesignedWindow* window) {
+void InfoController::fillHelp(ui::DesignedWindow* window) const {
   QPlainTextEdit* box = ui::resolve_controls<ui::HelpControls>(*window).helpBox;
   box->setPlainText(read_help_text(run_));
   // Shown from its first line, with the caret there rather than after the last line.
   box->moveCursor(QTextCursor::Start);
   box->verticalScrollBar()->setValue(0);
-  if (!help_heading_.isEmpty()) showHeading(window, std::exchange(help_heading_, QString()));
 }
 
 // The heading's line at the top of the box, with the caret on it; a help file without that heading

@@ -48,14 +48,13 @@ class InfoController : public QObject {
   // handlers before it opens) and remembers it until it closes.
   void openOnce(QPointer<ui::DesignedWindow>& slot, ui::WindowId id,
                 const std::function<void(ui::DesignedWindow*)>& prepare);
-  void fillHelp(ui::DesignedWindow* window);
+  void fillHelp(ui::DesignedWindow* window) const;
   void showHeading(ui::DesignedWindow* window, const QString& heading) const;
   QString readableHelpFile() const;
 
   RunDirectory run_;
   AddressOpener open_address_;
   QPointer<ui::DesignedWindow> help_;
-  QString help_heading_;  // where the help window opens, when it is still to be filled
   QPointer<ui::DesignedWindow> program_info_;
   QPointer<ui::DesignedWindow> sponsor_;
 };
